@@ -5,8 +5,9 @@
 #include "window_commands.h"
 #include "window_connection.h"
 
+#include "core/network/network_engine.h"
+
 #include <QDebug>
-#include <QLocalSocket>
 #include <QWidget>
 
 ChildWindowChannel::ChildWindowChannel(int windowId, QString launchArguments, QString serverName)
@@ -21,10 +22,11 @@ std::shared_ptr<WindowController> ChildWindowChannel::createWindow(Json) {
 }
 
 void ChildWindowChannel::connectToMain() {
-    auto *socket = new QLocalSocket(this);
-    connect(socket, &QLocalSocket::connected, this, [this, socket] {
-        socket->disconnect(this);
-        connection_ = new WindowConnection(socket, this);
+    LocalLink *link = networkEngine().localLink().release();
+    link->setParent(this);
+    connect(link, &LocalLink::connected, this, [this, link] {
+        link->disconnect(this);
+        connection_ = new WindowConnection(link, this);
         connection_->setRequestHandler(
             [this](QString method, Json args) { return handle(std::move(method), std::move(args)); });
         connect(connection_, &WindowConnection::closed, this, [this] {
@@ -37,16 +39,16 @@ void ChildWindowChannel::connectToMain() {
         });
         sayHello();
     });
-    connect(socket, &QLocalSocket::errorOccurred, this, [this, socket](QLocalSocket::LocalSocketError error) {
+    connect(link, &LocalLink::failed, this, [this, link](const QString &message, bool) {
         if (connection_) return;  // the connection reports its own errors
-        qWarning() << "[MultiWindow] cannot reach the main window:" << error;
-        socket->deleteLater();
+        qWarning() << "[MultiWindow] cannot reach the main window:" << message;
+        link->deleteLater();
         if (!lost_) {
             lost_ = true;
             Q_EMIT mainWindowLost();
         }
     });
-    socket->connectToServer(serverName_);
+    link->connectToServer(serverName_);
 }
 
 namespace {

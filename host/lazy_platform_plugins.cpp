@@ -90,6 +90,7 @@ void *loadLibraryModule(const QString &folder, LibraryModule module) {
     case LibraryModule::codes: return moduleFrom<decltype(&orvaneCodesModule)>(folder, kCodesLibrary);
     case LibraryModule::animation: return moduleFrom<decltype(&orvaneAnimationModule)>(folder, kAnimationLibrary);
     case LibraryModule::documents: return moduleFrom<decltype(&orvaneDocumentsModule)>(folder, kDocumentsLibrary);
+    case LibraryModule::network: return moduleFrom<decltype(&orvaneNetworkModule)>(folder, kNetworkLibrary);
     }
     return nullptr;
 }

@@ -27,10 +27,12 @@ inline constexpr PluginLibraryName kGeolocationLibrary{"orvane_geolocation", "or
 inline constexpr PluginLibraryName kCodesLibrary{"orvane_codes", "orvaneCodesModule"};
 inline constexpr PluginLibraryName kAnimationLibrary{"orvane_animation", "orvaneAnimationModule"};
 inline constexpr PluginLibraryName kDocumentsLibrary{"orvane_documents", "orvaneDocumentsModule"};
+inline constexpr PluginLibraryName kNetworkLibrary{"orvane_network", "orvaneNetworkModule"};
 inline constexpr PluginLibraryName kPluginLibraries[] = {kCameraScannerLibrary, kVideoPlayerLibrary,
                                                          kBluetoothLeLibrary, kPrintDialogLibrary,
                                                          kGeolocationLibrary, kCodesLibrary,
-                                                         kAnimationLibrary, kDocumentsLibrary};
+                                                         kAnimationLibrary, kDocumentsLibrary,
+                                                         kNetworkLibrary};
 
 // The build's check (ORVANE_CHECK_PLUGIN_LIBRARIES=1): loads every plug-in library from `folder`
 // into this program with all its symbols bound, as a first use would, and resolves its entry.

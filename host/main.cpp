@@ -46,6 +46,9 @@ int main(int argc, char **argv) {
     // The build's check that every plug-in library loads into this program (ctest runs it).
     if (qEnvironmentVariable("ORVANE_CHECK_PLUGIN_LIBRARIES") == QLatin1String("1"))
         return checkPluginLibraries(pluginFolder()) ? 0 : 1;
+    // A further window connects to the main window, through the network module, before the
+    // platform's plug-ins are registered.
+    installLibraryModuleLoader(pluginFolder());
     QApplication::setOrganizationName(QStringLiteral("Orvane"));
     QApplication::setApplicationName(QStringLiteral("orvane_inventory"));
     QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));

@@ -6,20 +6,18 @@
 #include "window_commands.h"
 #include "window_connection.h"
 
+#include "core/network/network_engine.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <unistd.h>
 
 MainWindowChannel::MainWindowChannel(QString program, Launcher launcher)
-    : program_(std::move(program)), launcher_(std::move(launcher)) {
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&server_, &QLocalServer::newConnection, this, &MainWindowChannel::acceptConnections);
-}
+    : program_(std::move(program)), launcher_(std::move(launcher)) {}
 
 MainWindowChannel::~MainWindowChannel() = default;
 
@@ -30,12 +28,17 @@ QString MainWindowChannel::defaultServerName() {
     return QDir(folder).filePath(QStringLiteral("orvane_inventory-%1-%2.sock").arg(::getuid()).arg(QCoreApplication::applicationPid()));
 }
 
+QString MainWindowChannel::serverName() const { return server_ ? server_->fullServerName() : QString(); }
+
 bool MainWindowChannel::listen() {
-    if (server_.isListening()) return true;
-    const QString name = defaultServerName();
-    QLocalServer::removeServer(name);  // a stale socket of an earlier process with the same id
-    if (!server_.listen(name)) {
-        qWarning() << "[MultiWindow] further windows are unavailable:" << server_.errorString();
+    if (server_ && server_->isListening()) return true;
+    if (!server_) {
+        server_ = networkEngine().localListener();
+        connect(server_.get(), &LocalListener::newConnection, this, &MainWindowChannel::acceptConnections);
+    }
+    // A stale socket of an earlier process with the same id goes first.
+    if (!server_->listen(defaultServerName())) {
+        qWarning() << "[MultiWindow] further windows are unavailable:" << server_->errorString();
         return false;
     }
     return true;
@@ -71,8 +74,8 @@ std::unique_ptr<QProcess> MainWindowChannel::startProcess(const QStringList &arg
 }
 
 void MainWindowChannel::acceptConnections() {
-    while (QLocalSocket *socket = server_.nextPendingConnection()) {
-        auto *connection = new WindowConnection(socket, this);
+    while (LocalLink *link = server_->nextPendingConnection()) {
+        auto *connection = new WindowConnection(link, this);
         QPointer<WindowConnection> guard(connection);
         connection->setRequestHandler([this, guard](QString method, Json args) {
             return greet(guard, std::move(method), std::move(args));

@@ -2,13 +2,13 @@
 
 #include "host_window_channel.h"
 
-#include <QLocalServer>
 #include <QStringList>
 
 #include <functional>
 #include <map>
 #include <memory>
 
+class LocalListener;
 class QProcess;
 class ProcessWindowController;
 class WindowConnection;
@@ -28,7 +28,8 @@ public:
     // Listens on a server of this user and this process (at the latest for the first further
     // window); false (and logged) when that fails.
     bool listen();
-    QString serverName() const { return server_.fullServerName(); }
+    // Empty while nothing listens.
+    QString serverName() const;
 
     int windowId() const override { return 0; }
     QString launchArguments() const override { return {}; }
@@ -44,7 +45,7 @@ private:
 
     QString program_;
     Launcher launcher_;
-    QLocalServer server_;
+    std::unique_ptr<LocalListener> server_;  // made by listen(): the network module loads with the first further window
     WindowMethodHandler handler_;
     std::map<int, std::weak_ptr<ProcessWindowController>> windows_;
     int nextWindowId_ = 1;

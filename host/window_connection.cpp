@@ -2,8 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/network/network_engine.h"
+
 #include <QDebug>
-#include <QLocalSocket>
 
 namespace {
 const QString kNotFound = QString::fromUtf8(window_call::kChannelNotFound);
@@ -19,21 +20,21 @@ Json errorAnswer(const Json &id, const QString &code, const QString &message) {
 }
 } // namespace
 
-WindowConnection::WindowConnection(QLocalSocket *socket, QObject *parent) : QObject(parent), socket_(socket) {
-    socket->setParent(this);
-    connect(socket, &QLocalSocket::readyRead, this, &WindowConnection::readFrames);
-    connect(socket, &QLocalSocket::disconnected, this,
+WindowConnection::WindowConnection(LocalLink *link, QObject *parent) : QObject(parent), link_(link) {
+    link->setParent(this);
+    connect(link, &LocalLink::readyRead, this, &WindowConnection::readFrames);
+    connect(link, &LocalLink::disconnected, this,
             [this] { shutDown(QStringLiteral("the other window went away")); });
-    connect(socket, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError error) {
-        if (error != QLocalSocket::PeerClosedError) qWarning() << "[MultiWindow] connection error:" << error;
+    connect(link, &LocalLink::failed, this, [this](const QString &message, bool peerClosed) {
+        if (!peerClosed) qWarning() << "[MultiWindow] connection error:" << message;
         shutDown(QStringLiteral("the connection failed"));
     });
-    if (socket->bytesAvailable() > 0) QMetaObject::invokeMethod(this, &WindowConnection::readFrames, Qt::QueuedConnection);
+    if (link->bytesAvailable() > 0) QMetaObject::invokeMethod(this, &WindowConnection::readFrames, Qt::QueuedConnection);
 }
 
 WindowConnection::~WindowConnection() {
-    // The socket goes with us; calls still waiting must not wait forever.
-    if (socket_) socket_->disconnect(this);
+    // The link goes with us; calls still waiting must not wait forever.
+    if (link_) link_->disconnect(this);
     open_ = false;
     auto pending = std::move(pending_);
     for (auto &[id, call] : pending) {
@@ -56,8 +57,8 @@ QCoro::Task<Json> WindowConnection::call(QString method, Json args) {
 void WindowConnection::close() { shutDown(QStringLiteral("the connection was closed")); }
 
 void WindowConnection::readFrames() {
-    if (!socket_ || !open_) return;
-    decoder_.append(socket_->readAll());
+    if (!link_ || !open_) return;
+    decoder_.append(link_->readAll());
     try {
         while (open_) {
             auto message = decoder_.next();
@@ -115,7 +116,7 @@ QCoro::Task<> WindowConnection::serve(Json id, QString method, Json args) {
 }
 
 void WindowConnection::send(const Json &message) {
-    if (!open_ || !socket_) return;
+    if (!open_ || !link_) return;
     QByteArray frame;
     try {
         frame = window_frames::encode(message);
@@ -135,7 +136,7 @@ void WindowConnection::send(const Json &message) {
         }
         return;
     }
-    socket_->write(frame);
+    link_->write(frame);
 }
 
 void WindowConnection::shutDown(const QString &reason) {
@@ -146,10 +147,10 @@ void WindowConnection::shutDown(const QString &reason) {
         call->error = WindowCallError(kNotFound, reason);
         call->done.open();
     }
-    if (socket_) {
-        socket_->disconnect(this);
-        socket_->flush();  // a last answer still goes out
-        socket_->disconnectFromServer();
+    if (link_) {
+        link_->disconnect(this);
+        link_->flush();  // a last answer still goes out
+        link_->disconnectFromServer();
     }
     Q_EMIT closed();
 }

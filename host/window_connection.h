@@ -12,7 +12,7 @@
 #include <map>
 #include <memory>
 
-class QLocalSocket;
+class LocalLink;
 
 // One end of the local socket between two windows: numbered calls out, answers back, and calls
 // in handed to the request handler. Requests are {"id","method","args"}; answers are
@@ -20,8 +20,8 @@ class QLocalSocket;
 class WindowConnection : public QObject {
     Q_OBJECT
 public:
-    // Adopts the socket.
-    explicit WindowConnection(QLocalSocket *socket, QObject *parent = nullptr);
+    // Adopts the link.
+    explicit WindowConnection(LocalLink *link, QObject *parent = nullptr);
     ~WindowConnection() override;
 
     // Without a handler, calls in are answered CHANNEL_UNREGISTERED.
@@ -48,7 +48,7 @@ private:
     void send(const Json &message);
     void shutDown(const QString &reason);
 
-    QPointer<QLocalSocket> socket_;
+    QPointer<LocalLink> link_;
     window_frames::Decoder decoder_;
     WindowMethodHandler handler_;
     std::map<qint64, std::shared_ptr<Pending>> pending_;

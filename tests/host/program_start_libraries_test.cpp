@@ -51,7 +51,8 @@ TEST(ProgramStart, LoadsNoneOfTheLibrariesItsFirstPageDoesNotUse) {
     // The program's own Qt libraries show the loader did report.
     ASSERT_FALSE(opened.filter(QStringLiteral("libQt6Widgets")).isEmpty()) << output.left(2000).toStdString();
     for (const char *library : {"libZXing", "librlottie", "libzip", "libpango", "libcairo", "libgobject",
-                                "liborvane_codes", "liborvane_animation", "liborvane_documents"})
+                                "libQt6Network", "libQt6WebSockets", "libQCoro6Network", "libgssapi", "libproxy",
+                                "liborvane_codes", "liborvane_animation", "liborvane_documents", "liborvane_network"})
         EXPECT_TRUE(opened.filter(QLatin1String(library)).isEmpty())
             << library << " is loaded at start: " << opened.join(QLatin1Char(' ')).toStdString();
 }

@@ -20,8 +20,6 @@
 #include <variant>
 
 class AuthService;
-class QNetworkAccessManager;
-class QNetworkReply;
 
 using QueryParams = QList<QPair<QString, QString>>;
 
@@ -68,6 +66,16 @@ struct RequestArgs {
     bool useDefaultToken = false;
 };
 
+class WebReply;
+
+// What sends the client's requests, in the network module (core/network/network_engine.h).
+class ApiClientEngine {
+public:
+    virtual ~ApiClientEngine() = default;
+    virtual QCoro::Task<ApiResponse<Json>> request(QByteArray method, QString path, RequestArgs args) = 0;
+    virtual QCoro::Task<std::shared_ptr<WebReply>> getStream(QString path) = 0;
+};
+
 // The one client of the marketplace API. Paths are relative to the API base URL; every failure
 // reaches the caller as an AppException.
 class ApiClient {
@@ -82,7 +90,7 @@ public:
     QCoro::Task<ApiResponse<Json>> del(QString path, RequestArgs args = {});
 
     // A server-sent-event stream: the reply is handed over unread; the caller reads it as it arrives.
-    QCoro::Task<std::shared_ptr<QNetworkReply>> getStream(QString path);
+    QCoro::Task<std::shared_ptr<WebReply>> getStream(QString path);
 
     const AppConfig &config() const;
 
@@ -134,6 +142,9 @@ private:
     // Runs `read` over `raw` in place, or on a worker thread for a long list (see convertAside).
     static QCoro::Task<> readAside(ApiResponse<Json> raw, std::function<void(const ApiResponse<Json> &)> read);
 
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    ApiClientEngine &engine();
+
+    std::shared_ptr<AuthService> auth_;
+    AppConfig config_;
+    std::unique_ptr<ApiClientEngine> engine_;
 };

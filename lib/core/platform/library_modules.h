@@ -4,11 +4,11 @@
 
 #include <functional>
 
-// Code that needs a large third-party library (ZXing, rlottie, pango/cairo with libzip) lives in a
-// module of its own: built into libapp.so, and for the program a library loaded the first time it
+// Code that needs a large third-party library (ZXing, rlottie, pango/cairo with libzip, Qt Network
+// with Qt WebSockets) lives in a module of its own: built into libapp.so, and for the program a library loaded the first time it
 // is used, so starting the program loads none of those libraries.
-enum class LibraryModule { codes, animation, documents };
-inline constexpr int kLibraryModuleCount = 3;
+enum class LibraryModule { codes, animation, documents, network };
+inline constexpr int kLibraryModuleCount = 4;
 
 // How a program without a module built in loads it: the module's object, or null when it cannot
 // be loaded. Asked at most once per module.
@@ -31,6 +31,7 @@ Interface &libraryModuleOr(LibraryModule module) {
 
 class AnimationFiles;
 class DocumentEngine;
+class NetworkEngine;
 class SymbolCodec;
 
 // The entry of each module's library, defined by the module's own code: its one object.
@@ -38,4 +39,5 @@ extern "C" {
 Q_DECL_EXPORT SymbolCodec *orvaneCodesModule();
 Q_DECL_EXPORT AnimationFiles *orvaneAnimationModule();
 Q_DECL_EXPORT DocumentEngine *orvaneDocumentsModule();
+Q_DECL_EXPORT NetworkEngine *orvaneNetworkModule();
 }

@@ -1,21 +1,14 @@
 #include "core/services/geocoding_service.h"
 
-#include "core/utils/later_deleter.h"
-
+#include "core/network/network_engine.h"
 #include "core/utils/app_config.h"
 #include "core/services/place_suggestion_json.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QDebug>
-#include <QMetaEnum>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPair>
 #include <QStringList>
-
-#include <qcoro/qcoronetworkreply.h>
 
 #include <cmath>
 #include <exception>
@@ -45,28 +38,21 @@ QUrl endpoint(const QUrl &base, const QString &path, const Params &params) {
     return url;
 }
 
-QString geocodingErrorName(QNetworkReply::NetworkError error) {
-    const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
-    return name ? QString::fromLatin1(name) : QString::number(int(error));
-}
-
 // Never logs the URL or Qt's error text: both carry what the user typed or where they are.
-QCoro::Task<Fetched> fetch(std::shared_ptr<QNetworkAccessManager> network, QUrl url) {
-    QNetworkRequest request(url);
-    request.setRawHeader("Accept", "application/json");
-    request.setRawHeader("User-Agent", "orvane_store_app/1.0");
-    request.setTransferTimeout(kTimeoutMs);
-    LaterDeleted<QNetworkReply> reply(network->get(request));
-    if (!reply->isFinished()) co_await reply.get();
+QCoro::Task<Fetched> fetch(std::shared_ptr<WebClient> network, QUrl url) {
+    WebRequest request;
+    request.url = std::move(url);
+    request.headers = {{"Accept", "application/json"}, {"User-Agent", "orvane_store_app/1.0"}};
+    request.transferTimeoutMs = kTimeoutMs;
+    auto exchange = fetchWhole(*network, std::move(request));
+    const WebAnswer answer = co_await std::move(exchange);
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) co_return Fetched{QStringLiteral("no answer (%1)").arg(geocodingErrorName(reply->error())), {}};
-    const int code = status.toInt();
+    if (!answer.status) co_return Fetched{QStringLiteral("no answer (%1)").arg(answer.errorName), {}};
+    const int code = *answer.status;
     if (code < 200 || code > 299) co_return Fetched{QStringLiteral("HTTP %1").arg(code), {}};
-    if (reply->error() != QNetworkReply::NoError)
-        co_return Fetched{QStringLiteral("transfer failed (%1)").arg(geocodingErrorName(reply->error())), {}};
+    if (answer.failed) co_return Fetched{QStringLiteral("transfer failed (%1)").arg(answer.errorName), {}};
 
-    const QByteArray bytes = reply->readAll();
+    const QByteArray &bytes = answer.body;
     if (bytes.trimmed().isEmpty()) co_return Fetched{};
     auto parsed = json::tryParse(bytes);
     if (!parsed) co_return Fetched{QStringLiteral("the answer is not JSON"), {}};
@@ -94,13 +80,17 @@ bool hasReadableCoordinates(const Json &item) {
 } // namespace
 
 GeocodingService::GeocodingService(QUrl addressSearchBaseUrl)
-    : baseUrl_(addressSearchBaseUrl.isEmpty() ? AppConfig::load().addressSearchUrl : std::move(addressSearchBaseUrl)),
-      network_(std::make_shared<QNetworkAccessManager>()) {
+    : baseUrl_(addressSearchBaseUrl.isEmpty() ? AppConfig::load().addressSearchUrl : std::move(addressSearchBaseUrl)) {
     // Paths resolve below the base, not beside its last segment.
     if (!baseUrl_.path().endsWith(QLatin1Char('/'))) baseUrl_.setPath(baseUrl_.path() + QLatin1Char('/'));
 }
 
 GeocodingService::~GeocodingService() = default;
+
+std::shared_ptr<WebClient> GeocodingService::client() {
+    if (!network_) network_ = networkEngine().webClient();
+    return network_;
+}
 
 QCoro::Task<QList<location::PlaceSuggestion>> GeocodingService::searchPlaces(QString query) {
     auto search = searchPlacesAnswer(std::move(query));
@@ -119,7 +109,7 @@ QCoro::Task<PlaceSearchAnswer> GeocodingService::searchPlacesAnswer(QString quer
                                {QStringLiteral("format"), QStringLiteral("json")},
                                {QStringLiteral("addressdetails"), QStringLiteral("1")},
                                {QStringLiteral("limit"), QString::number(kSearchLimit)}});
-    auto exchange = fetch(network_, url);
+    auto exchange = fetch(client(), url);
     const Fetched fetched = co_await std::move(exchange);
     if (!fetched.failure.isEmpty()) {
         logFailure("search", fetched.failure);
@@ -155,7 +145,7 @@ QCoro::Task<PlaceLookupAnswer> GeocodingService::reverseGeocodeAnswer(double lat
                                {QStringLiteral("lon"), coordinate(longitude)},
                                {QStringLiteral("format"), QStringLiteral("json")},
                                {QStringLiteral("addressdetails"), QStringLiteral("1")}});
-    auto exchange = fetch(network_, url);
+    auto exchange = fetch(client(), url);
     const Fetched fetched = co_await std::move(exchange);
     if (!fetched.failure.isEmpty()) {
         logFailure("reverse lookup", fetched.failure);

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
+class WebClient;
 
 // What a search gave; `unanswered` when the service failed (no answer, an error status, a body it
 // cannot read), as opposed to finding nothing.
@@ -46,7 +46,10 @@ public:
     QUrl baseUrl() const { return baseUrl_; }
 
 private:
+    // The service's client, made by its first request and shared with requests in flight, so a
+    // service dropped mid-request does not take their replies along.
+    std::shared_ptr<WebClient> client();
+
     QUrl baseUrl_;
-    // Shared with requests in flight, so a service dropped mid-request does not take their replies along.
-    std::shared_ptr<QNetworkAccessManager> network_;
+    std::shared_ptr<WebClient> network_;
 };

@@ -1,15 +1,10 @@
 #include "core/services/image_loader.h"
 
-#include "core/utils/later_deleter.h"
+#include "core/network/network_engine.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-
-#include <qcoro/qcoronetworkreply.h>
 
 #include <cmath>
 #include <stdexcept>
@@ -26,9 +21,9 @@ ImageLoader &ImageLoader::instance() {
 
 ImageLoader::ImageLoader() : cache_(kCacheKilobytes) {}
 
-// The loader outlives the application, but its network manager must not: a manager left to the
+// The loader outlives the application, but its network client must not: a client left to the
 // static destructors has its thread delivering events after the application is gone.
-void ImageLoader::dropNetwork() { instance().manager_.reset(); }
+void ImageLoader::dropNetwork() { instance().network_.reset(); }
 
 ImageLoader::~ImageLoader() = default;
 
@@ -57,22 +52,20 @@ QImage ImageLoader::decode(const QByteArray &bytes, QSize decodeSize) {
 }
 
 QCoro::Task<QImage> ImageLoader::load(QUrl url, QSize decodeSize) {
-    if (!manager_) {
-        manager_ = std::make_unique<QNetworkAccessManager>();
+    if (!network_) {
+        network_ = networkEngine().webClient();
         qAddPostRoutine(&ImageLoader::dropNetwork);
     }
-    QNetworkRequest request(url);
-    request.setTransferTimeout(kTimeoutMs);
-    // The coroutine resumes inside the reply's finished signal: deleting it there at once leaves Qt
-    // touching freed memory.
-    LaterDeleted<QNetworkReply> reply(manager_->get(request));
-    if (!reply->isFinished()) co_await reply.get();
+    WebRequest request;
+    request.url = url;
+    request.transferTimeoutMs = kTimeoutMs;
+    auto fetching = fetchWhole(*network_, std::move(request));
+    const WebAnswer answer = co_await std::move(fetching);
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (reply->error() != QNetworkReply::NoError || (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)))
-        throw std::runtime_error(status.isValid() ? "HTTP status " + std::to_string(status.toInt())
-                                                  : std::string("the picture could not be fetched"));
-    QImage image = decode(reply->readAll(), decodeSize);
+    if (answer.failed || (answer.status && (*answer.status < 200 || *answer.status > 299)))
+        throw std::runtime_error(answer.status ? "HTTP status " + std::to_string(*answer.status)
+                                               : std::string("the picture could not be fetched"));
+    QImage image = decode(answer.body, decodeSize);
     if (image.isNull()) throw std::runtime_error("not a picture");
     cache_.insert(cacheKey(url, decodeSize), new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
     co_return image;

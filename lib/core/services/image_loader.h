@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
+class WebClient;
 
 // Fetches remote pictures (no extra headers, so no token ever goes with them), decodes them at
 // the size they are shown at and keeps the decoded images in a memory cache of the process.
@@ -41,5 +41,5 @@ private:
     static void dropNetwork();
 
     QCache<QString, QImage> cache_;
-    std::unique_ptr<QNetworkAccessManager> manager_;
+    std::unique_ptr<WebClient> network_;
 };

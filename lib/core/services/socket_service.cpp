@@ -1,6 +1,7 @@
 #include "core/services/socket_service.h"
 
 #include "core/errors/app_exception.h"
+#include "core/network/network_engine.h"
 #include "core/services/auth_service.h"
 #include "core/services/notification_service.h"
 #include "core/state/await_signal.h"
@@ -10,7 +11,6 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QTimer>
-#include <QWebSocket>
 
 #include <cmath>
 #include <utility>
@@ -54,7 +54,7 @@ std::optional<QString> trimmedText(const Json &object, const char *key) {
 
 std::shared_ptr<SocketTimerFactory> SocketTimerFactory::qtTimers() { return std::make_shared<QtSocketTimerFactory>(); }
 
-void SocketService::SocketDeleter::operator()(QWebSocket *socket) const { socket->deleteLater(); }
+void SocketService::SocketDeleter::operator()(WebSocketLink *socket) const { socket->deleteLater(); }
 
 SocketService::SocketService(std::shared_ptr<AuthService> auth, std::shared_ptr<NotificationService> notifications,
                              QUrl apiBaseUrl, std::shared_ptr<SocketTimerFactory> timers)
@@ -136,30 +136,29 @@ QCoro::Task<> SocketService::openChannel() {
     closeChannel();
 
     const auto generation = generation_.next();
-    channel_.reset(new QWebSocket());
-    QWebSocket *socket = channel_.get();
+    channel_.reset(networkEngine().webSocket().release());
+    WebSocketLink *socket = channel_.get();
     opening_ = true;
-    QObject::connect(socket, &QWebSocket::textMessageReceived, &context_,
+    QObject::connect(socket, &WebSocketLink::textMessageReceived, &context_,
                      [this, generation](const QString &text) { onMessage(generation, text); });
-    QObject::connect(socket, &QWebSocket::disconnected, &context_, [this, generation] { onStreamEnd(generation); });
-    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &context_,
+    QObject::connect(socket, &WebSocketLink::disconnected, &context_, [this, generation] { onStreamEnd(generation); });
+    QObject::connect(socket, &WebSocketLink::failed, &context_,
                      [this, generation, socket] { onStreamError(generation, socket->errorString()); });
 
     const QUrl address = channelAddress(apiBaseUrl_, auth_->getAccessToken().value_or(QString()), *userId_);
     qInfo().noquote() << "[SocketService] Connecting to" << loggableAddress(address);
     // Watched before open(), so an error raised inside it is not missed; an error, a close or the
     // socket's end is a failed opening.
-    auto opening = awaitSignal(socket,
-                               anyOf(&QWebSocket::connected, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
-                                     &QWebSocket::disconnected),
-                               std::chrono::milliseconds(-1));
+    auto opening =
+        awaitSignal(socket, anyOf(&WebSocketLink::connected, &WebSocketLink::failed, &WebSocketLink::disconnected),
+                    std::chrono::milliseconds(-1));
     socket->open(address);
     const std::optional<std::size_t> fired = co_await std::move(opening);
     const bool opened = fired == std::size_t(0);
 
     if (!generation_.isCurrent(generation)) co_return;  // closed or replaced while it was opening
     opening_ = false;
-    if (!opened || socket->state() != QAbstractSocket::ConnectedState) {
+    if (!opened || !socket->isConnected()) {
         connected_ = false;
         scheduleReconnect();
         co_return;
@@ -233,7 +232,7 @@ void SocketService::onStreamEnd(RequestGeneration::Ticket generation) {
     const bool wasConnected = connected_;
     connected_ = false;
     pingTimer_.reset();
-    if (wasConnected) qInfo() << "[SocketService] Channel closed, code" << int(channel_->closeCode());
+    if (wasConnected) qInfo() << "[SocketService] Channel closed, code" << channel_->closeCode();
     if (!closedByCaller_) scheduleReconnect();
 }
 

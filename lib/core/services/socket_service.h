@@ -19,7 +19,7 @@
 
 class AuthService;
 class NotificationService;
-class QWebSocket;
+class WebSocketLink;
 
 // A running timer; destroying it stops it.
 class SocketTimer {
@@ -70,7 +70,7 @@ public:
 
 private:
     struct SocketDeleter {
-        void operator()(QWebSocket *socket) const;
+        void operator()(WebSocketLink *socket) const;
     };
 
     QCoro::Task<> openChannel();
@@ -90,7 +90,7 @@ private:
     std::shared_ptr<SocketTimerFactory> timers_;
     QObject context_;  // receiver of the socket's and the application's signals; dies with the service
 
-    std::unique_ptr<QWebSocket, SocketDeleter> channel_;
+    std::unique_ptr<WebSocketLink, SocketDeleter> channel_;
     RequestGeneration generation_;  // one ticket per channel: signals and openings of a closed one are ignored
     bool opening_ = false;
     bool connected_ = false;

@@ -1,15 +1,11 @@
 #include "core/widgets/tile_map_widget.h"
 
+#include "core/network/network_engine.h"
 #include "core/utils/app_config.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QTimer>
@@ -51,13 +47,6 @@ TileMapWidget::TileMapWidget(TileMapOptions options, QWidget *parent)
             QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/map_tiles");
     options_.maxParallelFetches = std::max(1, options_.maxParallelFetches);
 
-    network_ = new QNetworkAccessManager(this);
-    auto *cache = new QNetworkDiskCache(network_);
-    QDir().mkpath(options_.cacheDirectory);
-    cache->setCacheDirectory(options_.cacheDirectory);
-    cache->setMaximumCacheSize(tile_map_detail::kDiskCacheBytes);
-    network_->setCache(cache);
-
     world0_ = tile_math::project({}, 0);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(64, 64);
@@ -68,9 +57,10 @@ TileMapWidget::TileMapWidget(TileMapOptions options, QWidget *parent)
 
 TileMapWidget::~TileMapWidget() {
     // Replies finishing while the widget goes must not reach it.
-    for (QNetworkReply *reply : std::as_const(inFlight_)) {
+    for (WebReply *reply : std::as_const(inFlight_)) {
         reply->disconnect(this);
         reply->abort();
+        reply->deleteLater();
     }
 }
 
@@ -187,7 +177,7 @@ void TileMapWidget::refreshFetches() {
             ++it;
             continue;
         }
-        QNetworkReply *reply = it.value();
+        WebReply *reply = it.value();
         it = inFlight_.erase(it);
         reply->disconnect(this);
         reply->abort();
@@ -226,23 +216,25 @@ QString TileMapWidget::tileUrl(int z, int x, int y) const {
 }
 
 void TileMapWidget::fetch(int z, int x, int y) {
-    QNetworkRequest request{QUrl(tileUrl(z, x, y))};
-    request.setRawHeader("User-Agent", options_.packageId.toUtf8());
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-    request.setTransferTimeout(15000);
-    QNetworkReply *reply = network_->get(request);
+    if (!network_) network_ = networkEngine().webClient(options_.cacheDirectory, tile_map_detail::kDiskCacheBytes);
+    WebRequest request;
+    request.url = QUrl(tileUrl(z, x, y));
+    request.headers = {{"User-Agent", options_.packageId.toUtf8()}};
+    request.preferCache = true;
+    request.transferTimeoutMs = 15000;
+    WebReply *reply = network_->get(request);
     const quint64 key = tileKey(z, x, y);
     inFlight_.insert(key, reply);
-    connect(reply, &QNetworkReply::finished, this, [this, key, reply] { tileFinished(key, reply); });
+    connect(reply, &WebReply::finished, this, [this, key, reply] { tileFinished(key, reply); });
 }
 
-void TileMapWidget::tileFinished(quint64 key, QNetworkReply *reply) {
+void TileMapWidget::tileFinished(quint64 key, WebReply *reply) {
     reply->deleteLater();
     if (inFlight_.value(key) != reply) return;
     inFlight_.remove(key);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = reply->status().value_or(0);
     QImage image;
-    if (reply->error() == QNetworkReply::NoError) image.loadFromData(reply->readAll());
+    if (!reply->failed()) image.loadFromData(reply->readAll());
     if (!image.isNull()) {
         tiles_.insert(key, new QImage(image.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
         const int z = int(key >> 56), x = int((key >> 28) & 0xFFFFFFF), y = int(key & 0xFFFFFFF);

@@ -9,10 +9,11 @@
 #include <QSet>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class WebClient;
+class WebReply;
 
 struct TileMapOptions {
     QString tileUrlTemplate;  // "{z}", "{x}", "{y}" replaced; empty: the configured tile URL
@@ -97,11 +98,11 @@ private:
     void refreshFetches();
     void startFetches();
     void fetch(int z, int x, int y);
-    void tileFinished(quint64 key, QNetworkReply *reply);
+    void tileFinished(quint64 key, WebReply *reply);
     QString tileUrl(int z, int x, int y) const;
 
     TileMapOptions options_;
-    QNetworkAccessManager *network_ = nullptr;
+    std::unique_ptr<WebClient> network_;  // made by the first fetch, with the disk cache
     QPointF world0_;  // the centre in world pixels at zoom 0
     double zoom_ = 15.0;
     double rotation_ = 0.0;
@@ -109,7 +110,7 @@ private:
     bool readyQueued_ = false;
 
     QCache<quint64, QImage> tiles_;
-    QHash<quint64, QNetworkReply *> inFlight_;
+    QHash<quint64, WebReply *> inFlight_;
     std::vector<QPoint> queue_;  // of the current tile zoom, nearest the centre first
     int queueZoom_ = 0;
     QSet<quint64> missing_;      // answered without a picture: not asked again

@@ -1,16 +1,11 @@
 #include "core/widgets/video_address_resolver.h"
 
-#include "core/utils/later_deleter.h"
-
+#include "core/network/network_engine.h"
 #include "core/utils/json.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrlQuery>
 
 #include <nlohmann/json.hpp>
-#include <qcoro/qcoronetworkreply.h>
 
 #include <memory>
 
@@ -174,24 +169,20 @@ std::optional<QUrl> VideoAddressResolver::signedAddressFromBody(const QByteArray
 
 QCoro::Task<std::optional<QUrl>> VideoAddressResolver::tryResolveJsonUrl(QUrl address) const {
     try {
-        // Both may still be inside the reply's finished signal when this returns.
-        LaterDeleted<QNetworkAccessManager> manager(new QNetworkAccessManager);
-        QNetworkRequest request(address);
-        const auto headers = httpHeaders(address);
-        for (const auto &[name, value] : headers) request.setRawHeader(name, value);
-        request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json, text/plain, */*"));
-        request.setTransferTimeout(kLookupTimeoutMs);
+        const std::unique_ptr<WebClient> client = networkEngine().webClient();
+        WebRequest request;
+        request.url = address;
+        request.headers = httpHeaders(address);
         // A redirect must not carry the token to anyone else.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             headers.isEmpty() ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                               : QNetworkRequest::SameOriginRedirectPolicy);
-        LaterDeleted<QNetworkReply> reply(manager->get(request));
-        if (!reply->isFinished()) co_await reply.get();
+        request.redirects =
+            request.headers.isEmpty() ? WebRequest::Redirects::noLessSafe : WebRequest::Redirects::sameOrigin;
+        request.headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json, text/plain, */*")});
+        request.transferTimeoutMs = kLookupTimeoutMs;
+        auto fetching = fetchWhole(*client, std::move(request));
+        const WebAnswer answer = co_await std::move(fetching);
         // Every status is read: some servers answer the address with a non-2xx envelope.
-        if (reply->error() != QNetworkReply::NoError &&
-            !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-            co_return std::nullopt;
-        co_return signedAddressFromBody(reply->readAll());
+        if (answer.failed && !answer.status) co_return std::nullopt;
+        co_return signedAddressFromBody(answer.body);
     } catch (...) {
         co_return std::nullopt;
     }

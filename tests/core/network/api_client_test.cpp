@@ -1,4 +1,5 @@
 #include "core/network/api_client.h"
+#include "core/network/network_engine.h"
 #include "core/services/auth_service.h"
 #include "core/services/auth_response.h"
 #include "feature/auth/data/auth_json.h"

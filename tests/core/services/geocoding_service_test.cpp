@@ -3,6 +3,8 @@
 #include "core/errors/app_exception.h"
 #include "core/services/place_suggestion_json.h"
 #include "support/async.h"
+#include "support/log_capture.h"
+#include "support/scripted_http_peer.h"
 #include "support/standin_fixture.h"
 
 #include <QHash>
@@ -306,6 +308,43 @@ TEST_F(GeocodingCanned, NoServerGivesNothing) {
     canned.close();
     EXPECT_TRUE(await(service.searchPlaces(QStringLiteral("wat phnom"))).isEmpty());
     EXPECT_FALSE(await(service.reverseGeocode(11.5, 104.9)));
+}
+
+// The log names the failure by its kind, never by the address or Qt's text, and the answer calls
+// tell a failure from nothing found.
+TEST(GeocodingFailures, AreLoggedByTheirKindAndAnsweredAsUnanswered) {
+    using Peer = testing_support::ScriptedHttpPeer;
+    struct Case {
+        const char *name;
+        QList<Peer::Step> steps;  // none: nobody listens
+        const char *logged;
+    };
+    const std::vector<Case> cases{
+        {"refused", {}, "[GeocodingService] search failed: no answer (ConnectionRefusedError)"},
+        {"cutShort", {{"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 80\r\n\r\n[{", true}},
+         "[GeocodingService] search failed: transfer failed (RemoteHostClosedError)"},
+        {"errorStatus", {{testing_support::jsonAnswer(503, "[]")}}, "[GeocodingService] search failed: HTTP 503"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QUrl base;
+        std::optional<Peer> peer;
+        if (c.steps.isEmpty()) {
+            QTcpServer closed;
+            ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+            base = QUrl(QStringLiteral("http://127.0.0.1:%1/geo/").arg(closed.serverPort()));
+        } else {
+            peer.emplace(c.steps);
+            base = peer->url(QStringLiteral("/geo/"));
+        }
+        GeocodingService service(base);
+        testing_support::LogCapture log;
+        const PlaceSearchAnswer answer = await(service.searchPlacesAnswer(QStringLiteral("wat phnom")));
+        EXPECT_TRUE(answer.unanswered);
+        EXPECT_TRUE(answer.places.isEmpty());
+        EXPECT_TRUE(log.lines().contains(QString::fromLatin1(c.logged))) << log.text().toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("wat"))) << log.text().toStdString();
+    }
 }
 
 TEST_F(GeocodingCanned, AnswerArrivingAfterTheServiceIsGoneIsHarmless) {

@@ -156,6 +156,21 @@ TEST_F(TileMapStandin, CapsParallelFetchesAndCancelsTilesThatLeftTheView) {
     EXPECT_GE(map->cachedTiles(), now.size());
 }
 
+// The map owns its fetches: going with some in flight aborts them, and a later map on the same
+// disk cache fetches those tiles afresh.
+TEST_F(TileMapStandin, AMapGoneWithFetchesInFlightLeavesTheNextMapWhole) {
+    standin.holdAnswers(QStringLiteral(".png"));
+    auto map = shownMap(options(3));
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 3; }));
+    map.reset();
+    standin.releaseHeldAnswers();
+
+    auto again = shownMap(options());
+    ASSERT_TRUE(waitUntil([&] { return settled(*again) && again->cachedTiles() == again->visibleTiles().size(); },
+                          kViewFetchTime));
+    EXPECT_EQ(tileRequests(), 3 + again->visibleTiles().size());
+}
+
 TEST_F(TileMapStandin, TapsArePointsAndThePreviewTakesNoInput) {
     auto map = shownMap(options(), {400, 300});
     QSignalSpy taps(map.get(), &TileMapWidget::tapped);

@@ -1,7 +1,6 @@
 #include "core/services/box_store.h"
 #include "core/utils/json.h"
 #include "feature/pos/printing/esc_pos_driver.h"
-#include "feature/pos/printing/network_printer_adapter.h"
 #include "feature/pos/printing/printer_adapter_exception.h"
 #include "feature/pos/printing/printer_manager.h"
 #include "feature/pos/printing/printer_profile_repository_impl.h"
@@ -432,6 +431,13 @@ TEST_F(TwoPrinters, AJobGoesToItsOwnPrinterAfterACheckOfAnother) {
     const QByteArray expected = await(EscPosDriver().buildReceiptBytes(receipt(), at(a), std::nullopt));
     EXPECT_TRUE(waitUntil([&] { return a.connections().contains(expected); }));
     EXPECT_TRUE(carriedNothing(b));
+}
+
+TEST_F(TwoPrinters, TheManagerSeesTheConnectionACheckLeftOpen) {
+    auto printing = realManager();
+    EXPECT_FALSE(printing->isConnectedFor(at(a)));
+    ASSERT_TRUE(await(printing->checkConnectivity(at(a))));
+    EXPECT_TRUE(printing->isConnectedFor(at(a)));
 }
 
 TEST_F(TwoPrinters, TheConnectionCheckReachesThePrinterTheNextReceiptGoesTo) {

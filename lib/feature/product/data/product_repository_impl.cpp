@@ -1,6 +1,7 @@
 #include "feature/product/data/product_repository_impl.h"
 
 #include "core/network/api_client.h"
+#include "core/network/network_engine.h"
 #include "core/state/await_signal.h"
 #include "core/state/detached.h"
 #include "core/utils/json_checks.h"
@@ -16,7 +17,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkReply>
 #include <QPointer>
 
 namespace product {
@@ -115,7 +115,7 @@ public:
     bool isActive() const override { return active(); }
     bool active() const { return !cancelled_ && !finished_; }
 
-    void watch(QNetworkReply *reply) { stream_ = reply; }
+    void watch(WebReply *reply) { stream_ = reply; }
 
     // False once nothing more may be delivered.
     bool deliver(const AnalysisProgress &progress) {
@@ -136,7 +136,7 @@ public:
 
 private:
     AnalysisListener listener_;
-    QPointer<QNetworkReply> stream_;
+    QPointer<WebReply> stream_;
     bool cancelled_ = false;
     bool finished_ = false;
 };
@@ -144,7 +144,7 @@ private:
 enum class StreamEnd { terminal, stopped, cancelled };
 
 QCoro::Task<StreamEnd> followEventStream(std::shared_ptr<ApiClient> api, std::shared_ptr<AnalysisRun> run, QString path) {
-    std::shared_ptr<QNetworkReply> reply;
+    std::shared_ptr<WebReply> reply;
     try {
         auto opening = api->getStream(path);
         reply = co_await std::move(opening);
@@ -175,7 +175,7 @@ QCoro::Task<StreamEnd> followEventStream(std::shared_ptr<ApiClient> api, std::sh
             }
         }
         if (reply->isFinished() && reply->bytesAvailable() == 0) break;
-        auto arriving = awaitSignal(reply.get(), anyOf(&QIODevice::readyRead, &QNetworkReply::finished),
+        auto arriving = awaitSignal(reply.get(), anyOf(&WebReply::readyRead, &WebReply::finished),
                                     std::chrono::milliseconds(-1));
         co_await std::move(arriving);
         if (!run->active()) co_return StreamEnd::cancelled;
