@@ -12,8 +12,8 @@ NetworkEngine &networkEngine() {
     return *static_cast<NetworkEngine *>(object);
 }
 
-QCoro::Task<WebAnswer> fetchWhole(WebClient &client, WebRequest request) {
-    LaterDeleted<WebReply> reply(client.get(request));
+QCoro::Task<WebAnswer> fetchWhole(WebReply *taken) {
+    LaterDeleted<WebReply> reply(taken);
     if (!reply->isFinished()) {
         auto finishing = awaitSignal(reply.get(), &WebReply::finished, std::chrono::milliseconds(-1));
         co_await std::move(finishing);

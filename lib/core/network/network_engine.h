@@ -70,8 +70,9 @@ public:
     virtual WebReply *get(const WebRequest &request) = 0;
 };
 
-// Waits for the whole answer; the reply is deleted after, never inside its own signal.
-QCoro::Task<WebAnswer> fetchWhole(WebClient &client, WebRequest request);
+// Takes `reply` and waits for its whole answer; the reply is deleted after, never inside its own
+// signal. A reply whose client goes first ends as failed.
+QCoro::Task<WebAnswer> fetchWhole(WebReply *reply);
 
 // The client side of a WebSocket carrying text messages.
 class WebSocketLink : public QObject {

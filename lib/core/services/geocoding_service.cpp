@@ -44,7 +44,7 @@ QCoro::Task<Fetched> fetch(std::shared_ptr<WebClient> network, QUrl url) {
     request.url = std::move(url);
     request.headers = {{"Accept", "application/json"}, {"User-Agent", "orvane_store_app/1.0"}};
     request.transferTimeoutMs = kTimeoutMs;
-    auto exchange = fetchWhole(*network, std::move(request));
+    auto exchange = fetchWhole(network->get(request));
     const WebAnswer answer = co_await std::move(exchange);
 
     if (!answer.status) co_return Fetched{QStringLiteral("no answer (%1)").arg(answer.errorName), {}};

@@ -59,7 +59,7 @@ QCoro::Task<QImage> ImageLoader::load(QUrl url, QSize decodeSize) {
     WebRequest request;
     request.url = url;
     request.transferTimeoutMs = kTimeoutMs;
-    auto fetching = fetchWhole(*network_, std::move(request));
+    auto fetching = fetchWhole(network_->get(request));
     const WebAnswer answer = co_await std::move(fetching);
 
     if (answer.failed || (answer.status && (*answer.status < 200 || *answer.status > 299)))

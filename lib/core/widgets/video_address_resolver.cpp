@@ -178,7 +178,7 @@ QCoro::Task<std::optional<QUrl>> VideoAddressResolver::tryResolveJsonUrl(QUrl ad
             request.headers.isEmpty() ? WebRequest::Redirects::noLessSafe : WebRequest::Redirects::sameOrigin;
         request.headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json, text/plain, */*")});
         request.transferTimeoutMs = kLookupTimeoutMs;
-        auto fetching = fetchWhole(*client, std::move(request));
+        auto fetching = fetchWhole(client->get(request));
         const WebAnswer answer = co_await std::move(fetching);
         // Every status is read: some servers answer the address with a non-2xx envelope.
         if (answer.failed && !answer.status) co_return std::nullopt;
