@@ -342,8 +342,6 @@ public:
 
     QtApiClientEngine(std::shared_ptr<AuthService> auth_, AppConfig config_)
         : auth(std::move(auth_)), config(std::move(config_)), main(std::make_unique<QNetworkAccessManager>()) {
-        if (!config.apiBaseUrl.path().endsWith(QLatin1Char('/')))
-            config.apiBaseUrl.setPath(config.apiBaseUrl.path() + QLatin1Char('/'));
 #if QT_CONFIG(ssl)
         // Certificates are checked the standard way; a rejection is only logged, never ignored.
         QObject::connect(main.get(), &QNetworkAccessManager::sslErrors, main.get(),

@@ -95,6 +95,29 @@ Q_SIGNALS:
     void textMessageReceived(const QString &text);
 };
 
+// A TCP connection carrying raw bytes (a port 9100 printer).
+class TcpLink : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual void connectToHost(const QString &host, quint16 port) = 0;
+    virtual bool isConnected() const = 0;
+    virtual bool isUnconnected() const = 0;
+    virtual qint64 write(const QByteArray &bytes) = 0;
+    virtual qint64 bytesToWrite() const = 0;
+    virtual bool flush() = 0;
+    virtual void disconnectFromHost() = 0;
+    virtual void abort() = 0;
+    virtual QString errorString() const = 0;
+
+Q_SIGNALS:
+    void connected();
+    void disconnected();
+    void bytesWritten(qint64 bytes);
+    void failed();
+};
+
 // One end of a local socket (a further window's connection to the main window).
 class LocalLink : public QObject {
     Q_OBJECT
@@ -136,9 +159,6 @@ Q_SIGNALS:
 
 class ApiClientEngine;
 class AuthService;
-namespace pos {
-class PrinterConnectionAdapter;
-}
 struct AppConfig;
 
 // The module's one object.
@@ -150,7 +170,7 @@ public:
     // `cacheDirectory` empty: no disk cache.
     virtual std::unique_ptr<WebClient> webClient(const QString &cacheDirectory = {}, qint64 cacheBytes = 0) = 0;
     virtual std::unique_ptr<WebSocketLink> webSocket() = 0;
-    virtual std::shared_ptr<pos::PrinterConnectionAdapter> networkPrinter() = 0;
+    virtual std::unique_ptr<TcpLink> tcpLink() = 0;
     virtual std::unique_ptr<LocalListener> localListener() = 0;
     virtual std::unique_ptr<LocalLink> localLink() = 0;
 };

@@ -2,7 +2,6 @@
 
 #include "core/network/api_client.h"
 #include "core/platform/library_modules.h"
-#include "feature/pos/printing/network_printer_adapter.h"
 
 #include <QDir>
 #include <QLocalServer>
@@ -12,6 +11,7 @@
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpSocket>
 #include <QWebSocket>
 
 QtWebReply::QtWebReply(QNetworkReply *reply, QObject *parent) : WebReply(parent), reply_(reply) {
@@ -136,6 +136,29 @@ private:
     QWebSocket socket_;
 };
 
+class QtTcpLink final : public TcpLink {
+public:
+    QtTcpLink() {
+        connect(&socket_, &QAbstractSocket::connected, this, &TcpLink::connected);
+        connect(&socket_, &QAbstractSocket::disconnected, this, &TcpLink::disconnected);
+        connect(&socket_, &QIODevice::bytesWritten, this, &TcpLink::bytesWritten);
+        connect(&socket_, &QAbstractSocket::errorOccurred, this, &TcpLink::failed);
+    }
+
+    void connectToHost(const QString &host, quint16 port) override { socket_.connectToHost(host, port); }
+    bool isConnected() const override { return socket_.state() == QAbstractSocket::ConnectedState; }
+    bool isUnconnected() const override { return socket_.state() == QAbstractSocket::UnconnectedState; }
+    qint64 write(const QByteArray &bytes) override { return socket_.write(bytes); }
+    qint64 bytesToWrite() const override { return socket_.bytesToWrite(); }
+    bool flush() override { return socket_.flush(); }
+    void disconnectFromHost() override { socket_.disconnectFromHost(); }
+    void abort() override { socket_.abort(); }
+    QString errorString() const override { return socket_.errorString(); }
+
+private:
+    QTcpSocket socket_;
+};
+
 class QtLocalListener final : public LocalListener {
 public:
     QtLocalListener() {
@@ -168,9 +191,7 @@ public:
         return std::make_unique<QtWebClient>(cacheDirectory, cacheBytes);
     }
     std::unique_ptr<WebSocketLink> webSocket() override { return std::make_unique<QtWebSocketLink>(); }
-    std::shared_ptr<pos::PrinterConnectionAdapter> networkPrinter() override {
-        return std::make_shared<pos::NetworkPrinterAdapter>();
-    }
+    std::unique_ptr<TcpLink> tcpLink() override { return std::make_unique<QtTcpLink>(); }
     std::unique_ptr<LocalListener> localListener() override { return std::make_unique<QtLocalListener>(); }
     std::unique_ptr<LocalLink> localLink() override { return std::make_unique<QtLocalLink>(); }
 };

@@ -45,6 +45,7 @@ private:
     QLocalSocket *socket_;
 };
 
+// `config` as the client keeps it, its base URL ending in "/".
 std::unique_ptr<ApiClientEngine> makeApiClientEngine(std::shared_ptr<AuthService> auth, AppConfig config);
 // The API client's test probe, kept by the client (ApiClient::setParseProbe).
 void probeApiParse(qsizetype bytes);

@@ -24,11 +24,11 @@ std::chrono::milliseconds remaining(const QDeadlineTimer &deadline) {
 }
 
 // Until the socket is connected, reports an error or goes away, or the time-out passes.
-QCoro::Task<SocketOutcome> untilConnected(QPointer<QTcpSocket> socket, std::chrono::milliseconds timeout) {
+QCoro::Task<SocketOutcome> untilConnected(QPointer<TcpLink> socket, std::chrono::milliseconds timeout) {
     if (!socket) co_return SocketOutcome::failed;
-    if (socket->state() == QAbstractSocket::ConnectedState) co_return SocketOutcome::done;
+    if (socket->isConnected()) co_return SocketOutcome::done;
     auto waiting =
-        awaitSignal(socket.data(), anyOf(&QAbstractSocket::connected, &QAbstractSocket::errorOccurred), timeout);
+        awaitSignal(socket.data(), anyOf(&TcpLink::connected, &TcpLink::failed), timeout);
     const std::optional<std::size_t> fired = co_await std::move(waiting);
     if (!fired) co_return socket ? SocketOutcome::timedOut : SocketOutcome::failed;
     co_return *fired == 0 ? SocketOutcome::done : SocketOutcome::failed;
@@ -36,23 +36,23 @@ QCoro::Task<SocketOutcome> untilConnected(QPointer<QTcpSocket> socket, std::chro
 
 // Until the socket has nothing left to write, reports an error, closes or goes away, or the
 // time-out passes.
-QCoro::Task<SocketOutcome> untilFlushed(QPointer<QTcpSocket> socket, std::chrono::milliseconds timeout) {
+QCoro::Task<SocketOutcome> untilFlushed(QPointer<TcpLink> socket, std::chrono::milliseconds timeout) {
     const QDeadlineTimer deadline(timeout);
     // Judged when the bytes went, not on resuming: a close right after a complete write is no
     // failure, and the buffer a failed write left is cleared by then.
     QObject watch;
     bool flushed = false;
     if (socket)
-        QObject::connect(socket.data(), &QIODevice::bytesWritten, &watch, [&flushed, s = socket.data()] {
-            flushed = flushed || (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() == 0);
+        QObject::connect(socket.data(), &TcpLink::bytesWritten, &watch, [&flushed, s = socket.data()] {
+            flushed = flushed || (s->isConnected() && s->bytesToWrite() == 0);
         });
     for (;;) {
         if (flushed) co_return SocketOutcome::done;
-        if (!socket || socket->state() != QAbstractSocket::ConnectedState) co_return SocketOutcome::failed;
+        if (!socket || !socket->isConnected()) co_return SocketOutcome::failed;
         if (socket->bytesToWrite() == 0) co_return SocketOutcome::done;
         auto waiting = awaitSignal(socket.data(),
-                                   anyOf(&QIODevice::bytesWritten, &QAbstractSocket::errorOccurred,
-                                         &QAbstractSocket::disconnected),
+                                   anyOf(&TcpLink::bytesWritten, &TcpLink::failed,
+                                         &TcpLink::disconnected),
                                    remaining(deadline));
         const std::optional<std::size_t> fired = co_await std::move(waiting);
         if (!fired) co_return socket ? SocketOutcome::timedOut : SocketOutcome::failed;
@@ -64,12 +64,12 @@ QString target(const PrinterConfig &config) {
     return config.ipAddress + QLatin1Char(':') + QString::number(config.port);
 }
 
-QString failureText(QTcpSocket *socket, SocketOutcome outcome) {
+QString failureText(TcpLink *socket, SocketOutcome outcome) {
     if (outcome == SocketOutcome::timedOut) return QStringLiteral("Connection timed out");
     return socket ? socket->errorString() : QStringLiteral("Socket closed");
 }
 
-void discard(QTcpSocket *socket) {
+void discard(TcpLink *socket) {
     if (!socket) return;
     socket->abort();
     socket->deleteLater();
@@ -111,8 +111,8 @@ QCoro::Task<bool> NetworkPrinterAdapter::connect(PrinterConfig config) {
         qInfo().noquote() << "[Net] SocketException: invalid port" << config.port;
         co_return false;
     }
-    auto *socket = new QTcpSocket();
-    QPointer<QTcpSocket> guard(socket);
+    auto *socket = networkEngine().tcpLink().release();
+    QPointer<TcpLink> guard(socket);
     socket->connectToHost(config.ipAddress, quint16(config.port));
     const SocketOutcome outcome = co_await untilConnected(socket, timings_.connectTimeout);
     if (outcome != SocketOutcome::done) {
@@ -125,7 +125,7 @@ QCoro::Task<bool> NetworkPrinterAdapter::connect(PrinterConfig config) {
     connected_ = true;
     host_ = config.ipAddress;
     port_ = config.port;
-    errorWatch_ = QObject::connect(socket, &QAbstractSocket::errorOccurred, socket, [this, socket](QAbstractSocket::SocketError) {
+    errorWatch_ = QObject::connect(socket, &TcpLink::failed, socket, [this, socket] {
         qInfo().noquote() << "[Net] Socket error:" << socket->errorString();
         if (socket_.data() == socket) dropSocket();
     });
@@ -135,7 +135,7 @@ QCoro::Task<bool> NetworkPrinterAdapter::connect(PrinterConfig config) {
 
 QCoro::Task<> NetworkPrinterAdapter::sendBytes(QByteArray bytes) {
     if (!isConnected()) throw PrinterAdapterException(QStringLiteral("Network printer not connected"));
-    QPointer<QTcpSocket> socket = socket_;
+    QPointer<TcpLink> socket = socket_;
     if (socket->write(bytes) != bytes.size()) {
         const QString error = socket->errorString();
         // A half-written job must never be continued by the next attempt.
@@ -161,8 +161,8 @@ QCoro::Task<> NetworkPrinterAdapter::sendBytes(QByteArray bytes) {
     // The socket closes gracefully on its own; only stop watching it.
     if (socket_ == socket) stopWatching();
     if (socket) {
-        if (socket->state() == QAbstractSocket::UnconnectedState) socket->deleteLater();
-        else QObject::connect(socket.data(), &QAbstractSocket::disconnected, socket.data(), &QObject::deleteLater);
+        if (socket->isUnconnected()) socket->deleteLater();
+        else QObject::connect(socket.data(), &TcpLink::disconnected, socket.data(), &QObject::deleteLater);
     }
     qInfo().noquote() << "[Net] Connection closed after send";
 }
@@ -173,8 +173,8 @@ QCoro::Task<bool> NetworkPrinterAdapter::checkReadiness(PrinterConfig config) {
         qInfo().noquote() << "[Net] Printer not reachable at" << where + QStringLiteral(": invalid port");
         co_return false;
     }
-    auto *probe = new QTcpSocket();
-    QPointer<QTcpSocket> guard(probe);
+    auto *probe = networkEngine().tcpLink().release();
+    QPointer<TcpLink> guard(probe);
     probe->connectToHost(config.ipAddress, quint16(config.port));
     const SocketOutcome outcome = co_await untilConnected(probe, timings_.connectTimeout);
     const bool reachable = outcome == SocketOutcome::done;

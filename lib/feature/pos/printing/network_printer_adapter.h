@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/network/network_engine.h"
 #include "feature/pos/printing/printer_connection_adapter.h"
+
+#include <QMetaObject>
 
 #include <QPointer>
 #include <QString>
-#include <QTcpSocket>
 
 #include <chrono>
 
@@ -37,7 +39,7 @@ private:
     void stopWatching(); // forgets the socket, leaving it to close by itself
 
     Timings timings_;
-    QPointer<QTcpSocket> socket_;
+    QPointer<TcpLink> socket_;
     QMetaObject::Connection errorWatch_;
     bool connected_ = false;
     QString host_; // the printer the open socket leads to

@@ -1,8 +1,8 @@
 #include "feature/pos/printing/printer_manager.h"
 
-#include "core/network/network_engine.h"
 #include "feature/pos/printing/epl2_driver.h"
 #include "feature/pos/printing/esc_pos_driver.h"
+#include "feature/pos/printing/network_printer_adapter.h"
 #include "feature/pos/printing/print_enum_names.h"
 #include "feature/pos/printing/printer_adapter_exception.h"
 #include "feature/pos/printing/tspl_driver.h"
@@ -24,36 +24,12 @@ QString textOf(const std::exception &e) {
     return QString::fromUtf8(e.what());
 }
 
-// The network module's TCP adapter, made at the first call: building a printing service, which a
-// screen does as it opens, loads no network library.
-class LazyNetworkPrinterAdapter final : public PrinterConnectionAdapter {
-public:
-    QCoro::Task<bool> connect(PrinterConfig config) override { return adapter().connect(std::move(config)); }
-    // One not made yet is not connected.
-    bool isConnected() const override { return adapter_ && adapter_->isConnected(); }
-    QCoro::Task<> sendBytes(QByteArray bytes) override { return adapter().sendBytes(std::move(bytes)); }
-    QCoro::Task<bool> checkReadiness(PrinterConfig config) override {
-        return adapter().checkReadiness(std::move(config));
-    }
-    QCoro::Task<bool> checkConnectivity(PrinterConfig config) override {
-        return adapter().checkConnectivity(std::move(config));
-    }
-
-private:
-    PrinterConnectionAdapter &adapter() {
-        if (!adapter_) adapter_ = networkEngine().networkPrinter();
-        return *adapter_;
-    }
-
-    std::shared_ptr<PrinterConnectionAdapter> adapter_;
-};
-
 } // namespace
 
 PrinterManager::Parts PrinterManager::standardParts(std::shared_ptr<BluetoothLeLink> bluetoothLink) {
     Parts parts;
     parts.bluetoothLink = bluetoothLink ? std::move(bluetoothLink) : std::make_shared<UnavailableBluetoothLeLink>();
-    parts.adapters[PrinterConnectionType::network] = std::make_shared<LazyNetworkPrinterAdapter>();
+    parts.adapters[PrinterConnectionType::network] = std::make_shared<NetworkPrinterAdapter>();
     parts.adapters[PrinterConnectionType::bluetooth] = std::make_shared<BluetoothPrinterAdapter>(parts.bluetoothLink);
     parts.adapters[PrinterConnectionType::usb] = std::make_shared<UsbPrinterAdapter>();
     parts.drivers[PrinterLanguage::escPos] = std::make_shared<EscPosDriver>();
