@@ -2,7 +2,8 @@
 // 20,000: one keystroke ("c", most products match) and a word typed at once ("small", a full
 // first page at either size, an eighth of the products at 20,000), over loopback as the counter
 // asks and from the document store itself. The search index names the matches, so the ratio of
-// the two sizes stays within 1.5 (BM_CounterSearchRatio reports it for each search).
+// the two sizes stays within 1.5 (BM_CounterSearchRatio reports it for each search); the day's first
+// search costs what the second does (BM_CounterFirstSearch).
 #include "gui_benchmark_main.h"
 #include "owner_rig.h"
 
@@ -10,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -25,10 +28,10 @@ const std::vector<Search> &searches() {
     return all;
 }
 
-// The catalogue read into the search index by a first search.
+// The rig's first search checks that it finds something; `warm` makes it before any timing.
 struct SearchRig : OwnerRig {
-    explicit SearchRig(int products) : OwnerRig(products) {
-        if (ask(searches().front()) == 0) throw std::runtime_error("the search found nothing");
+    explicit SearchRig(int products, bool warm = true) : OwnerRig(products) {
+        if (warm && ask(searches().front()) == 0) throw std::runtime_error("the search found nothing");
     }
     // The first page of 20 as the counter asks for it; the count of all matches.
     int ask(const Search &search) {
@@ -75,6 +78,31 @@ BENCHMARK(BM_CounterSearchRatio)
     ->ArgNames({"search", "way"})
     ->Iterations(bench_smoke::iterations(200))
     ->Unit(benchmark::kMillisecond);
+
+// The day's first keystroke and the same one again, in a stand-in freshly seeded with 20,000
+// products: the index is read when the database opens, so the first search is timed like the
+// second ("ratio" is the first's time over the second's).
+void BM_CounterFirstSearch(benchmark::State &state) {
+    std::chrono::duration<double> first{0}, second{0};
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rig = std::make_unique<SearchRig>(kLargeStore, false);
+        state.ResumeTiming();
+        auto started = std::chrono::steady_clock::now();
+        if (rig->ask(searches().front()) == 0) throw std::runtime_error("the search found nothing");
+        first += std::chrono::steady_clock::now() - started;
+        started = std::chrono::steady_clock::now();
+        rig->ask(searches().front());
+        second += std::chrono::steady_clock::now() - started;
+        state.PauseTiming();
+        rig.reset();
+        state.ResumeTiming();
+    }
+    state.counters["first_ms"] = 1000 * first.count() / double(state.iterations());
+    state.counters["second_ms"] = 1000 * second.count() / double(state.iterations());
+    state.counters["ratio"] = first.count() / second.count();
+}
+BENCHMARK(BM_CounterFirstSearch)->Iterations(bench_smoke::iterations(3))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

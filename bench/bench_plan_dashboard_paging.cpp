@@ -29,7 +29,8 @@ public:
     QCoro::Task<> updatePlan(QString, JsonValue) override { co_return; }
     QCoro::Task<> deletePlan(QString) override { co_return; }
     QCoro::Task<QList<AdminPendingInvoice>> listPendingInvoices() override { co_return QList<AdminPendingInvoice>{}; }
-    QCoro::Task<> confirmInvoice(QString) override { co_return; }
+    QCoro::Task<InvoiceBooking> quoteInvoice(QString) override { co_return InvoiceBooking{}; }
+    QCoro::Task<> confirmInvoice(QString, std::optional<InvoiceBooking>) override { co_return; }
     QCoro::Task<> rejectInvoice(QString, QString) override { co_return; }
     QCoro::Task<AdminSubscriptionPage> listSubscriptions(int page, std::optional<QString>, std::optional<QString>,
                                                          QString) override {
@@ -54,7 +55,9 @@ public:
     QCoro::Task<SubscriptionStats> getStats() override { co_return SubscriptionStats{}; }
     QCoro::Task<int> broadcast(QString, QString, QString) override { co_return 0; }
     QCoro::Task<AdminSubscriptionDetail> getDetail(QString) override { co_return AdminSubscriptionDetail{}; }
-    QCoro::Task<AdminSubscriptionDetail> setTier(QString, QString, QString, std::optional<QString>) override {
+    QCoro::Task<TierChange> quoteTier(QString, QString, QString) override { co_return TierChange{}; }
+    QCoro::Task<AdminSubscriptionDetail> setTier(QString, QString, QString, std::optional<QString>,
+                                                 std::optional<TierChange>) override {
         co_return AdminSubscriptionDetail{};
     }
     QCoro::Task<AdminSubscriptionDetail> extend(QString, int, std::optional<QString>) override { co_return AdminSubscriptionDetail{}; }

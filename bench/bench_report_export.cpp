@@ -1,14 +1,17 @@
 // A 50,000-row sales answer read into records and written as CSV, XLSX and PDF through the
 // export service, each against its floor; and the same export from the sales holder, measured by
-// the longest pause of the window's event loop while it runs (target: under 50 ms): parsing the answer text with nlohmann alone (reading
-// and CSV), libzip deflating the same rows as bare sheet XML (XLSX), and cairo and Pango called
-// directly writing the rows as plain text lines on A4 landscape pages (PDF). Each benchmark reports its peak resident
-// memory; "ratio" is its cost in floors.
+// the longest pause of the window's event loop while it runs (target: under 50 ms): parsing the
+// answer text with nlohmann alone (reading), the records' cells joined into lines and written
+// (CSV), libzip deflating the same rows as bare sheet XML (XLSX), and cairo and Pango called
+// directly drawing the detail table's cells in the document's fonts on A4 landscape pages (PDF).
+// Each benchmark reports its peak resident memory; "ratio" is its cost in floors.
 #include "bench_smoke.h"
 #include "core/network/api_client.h"
 #include "feature/reports/data/models/report_models.h"
 #include "feature/reports/data/repositories/reports_repository_impl.h"
 #include "feature/reports/data/services/data_export_service.h"
+#include "feature/reports/data/services/report_export_sheets.h"
+#include "feature/reports/data/services/report_pdf_layout.h"
 #include "feature/reports/domain/repositories/reports_repository.h"
 #include "feature/reports/presentation/sales_report_cubit.h"
 #include "bench_memory.h"
@@ -17,6 +20,7 @@
 #include "support/async.h"
 
 #include <QFile>
+#include <QHash>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -37,12 +41,14 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
 // A smoke run's answer is smaller: the 50,000 rows take minutes to write there.
 const int kRows = bench_smoke::size(50000, 5000);
 double g_parseFloor = 0;
+double g_csvFloor = 0;
 double g_zipFloor = 0;
 double g_pdfFloor = 0;
 
@@ -130,6 +136,32 @@ void exportOnce(const QString &format, const QString &path) {
                            std::chrono::minutes(10));
 }
 
+// The fourteen cells of every record as one comma-separated line (no quoting, no summary), the
+// text written to a file in UTF-8 in one go.
+void BM_CsvWriteFloor(benchmark::State &state) {
+    const auto rows = records();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("floor.csv"));
+    resetPeakMemory();
+    g_csvFloor = timed(state, [&] {
+        QString text;
+        const auto money = [&text](double value) { text += QString::number(value, 'f', 2) + u','; };
+        for (const auto &row : rows) {
+            text += row.referenceNumber + u',' + row.channel + u',' + row.date + u',';
+            for (double v : {row.subtotal, row.discountAmount, row.subtotal - row.discountAmount, row.taxAmount,
+                             row.totalAmount, row.platformFee.value_or(0), row.sellerPayout.value_or(row.totalAmount)})
+                money(v);
+            text += row.paymentMethod.value_or(QString()) + u',' + row.orderStatus.value_or(QString()) + u',' +
+                    row.paymentStatus.value_or(QString()) + QStringLiteral(",Yes\n");
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) throw std::runtime_error("csv");
+    });
+    state.counters["bytes"] = double(QFile(path).size());
+    finish(state, g_csvFloor, 0);
+}
+BENCHMARK(BM_CsvWriteFloor)->Unit(benchmark::kMillisecond);
+
 void BM_SalesCsv(benchmark::State &state) {
     records();
     QTemporaryDir dir;
@@ -137,7 +169,7 @@ void BM_SalesCsv(benchmark::State &state) {
     resetPeakMemory();
     const double seconds = timed(state, [&] { exportOnce(QStringLiteral("csv"), path); });
     state.counters["bytes"] = double(QFile(path).size());
-    finish(state, seconds, g_parseFloor);
+    finish(state, seconds, g_csvFloor);
 }
 BENCHMARK(BM_SalesCsv)->Unit(benchmark::kMillisecond);
 
@@ -194,15 +226,21 @@ void BM_SalesXlsx(benchmark::State &state) {
 }
 BENCHMARK(BM_SalesXlsx)->Unit(benchmark::kMillisecond);
 
-// Every row as one plain line of its texts, 30 lines to an A4 landscape page, set by Pango in one
-// reused layout and written by cairo's PDF surface, called directly.
+// The fourteen cells of every row of the detail table, each distinct text set once by Pango in the
+// document's fonts and size and written by cairo's PDF surface, called directly: 21 rows to an A4
+// landscape page, as many as the document's table holds (no lines, fills, headers or summary).
 cairo_status_t appendPdfBytes(void *closure, const unsigned char *data, unsigned int length) {
     static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
     return CAIRO_STATUS_SUCCESS;
 }
 
 void BM_PlainPdfFloor(benchmark::State &state) {
-    const auto rows = records();
+    const auto rows = reports::export_sheets::salesTextRows(records(), reports::export_sheets::Amounts::grouped);
+    const QByteArray families = (QStringLiteral("Noto Sans, ") + reports::report_pdf::baseFont().family +
+                                 QStringLiteral(", ") + reports::report_pdf::boldFont().family)
+                                    .toUtf8();
+    constexpr double kMargin = 2 * 72 / 2.54;
+    const double column = (841.89 - 2 * kMargin) / 14;
     resetPeakMemory();
     g_pdfFloor = timed(state, [&] {
         std::string bytes;
@@ -211,25 +249,32 @@ void BM_PlainPdfFloor(benchmark::State &state) {
         PangoLayout *layout = pango_cairo_create_layout(cr);
         pango_cairo_context_set_resolution(pango_layout_get_context(layout), 72);
         pango_layout_context_changed(layout);
-        PangoFontDescription *font = pango_font_description_from_string("Noto Sans");
+        PangoFontDescription *font = pango_font_description_from_string(families.constData());
         pango_font_description_set_absolute_size(font, 9 * PANGO_SCALE);
         pango_layout_set_font_description(layout, font);
         pango_font_description_free(font);
+        // Each distinct text is shaped once and drawn wherever it comes again.
+        QHash<QString, PangoLayout *> shapedTexts;
         int line = 0;
-        for (const auto &row : rows) {
-            if (line == 30) {
+        for (const QStringList &row : rows) {
+            if (line == 21) {
                 cairo_show_page(cr);
                 line = 0;
             }
-            const QByteArray text = (row.referenceNumber + u' ' + row.channel + u' ' + row.date + u' ' +
-                                     QString::number(row.subtotal, 'f', 2) + u' ' +
-                                     QString::number(row.totalAmount, 'f', 2) + u' ' + row.orderStatus.value_or(QString()))
-                                        .toUtf8();
-            pango_layout_set_text(layout, text.constData(), int(text.size()));
-            cairo_move_to(cr, 56, 50 + 16 * line++);
-            pango_cairo_show_layout(cr, layout);
+            for (qsizetype cell = 0; cell < row.size(); ++cell) {
+                PangoLayout *&shaped = shapedTexts[row.at(cell)];
+                if (!shaped) {
+                    shaped = pango_layout_copy(layout);
+                    const QByteArray text = row.at(cell).toUtf8();
+                    pango_layout_set_text(shaped, text.constData(), int(text.size()));
+                }
+                cairo_move_to(cr, kMargin + column * double(cell), kMargin + 20 * line);
+                pango_cairo_show_layout(cr, shaped);
+            }
+            ++line;
         }
         cairo_show_page(cr);
+        for (PangoLayout *shaped : std::as_const(shapedTexts)) g_object_unref(shaped);
         g_object_unref(layout);
         cairo_destroy(cr);
         cairo_surface_finish(surface);
@@ -239,7 +284,7 @@ void BM_PlainPdfFloor(benchmark::State &state) {
     });
     finish(state, g_pdfFloor, 0);
 }
-BENCHMARK(BM_PlainPdfFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainPdfFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SalesPdf(benchmark::State &state) {
     records();

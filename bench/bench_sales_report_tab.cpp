@@ -1,6 +1,6 @@
 // The sales report tab with 5,000 rows: a load drawn from its loading state to the loaded table,
-// against a bare QTableView showing the same rows as plain texts of a QStandardItemModel (the
-// load's floor), and an export drawn through exporting, exported and back to loaded, against the
+// against a bare QTableView showing the same rows' texts through a bare table model (the load's
+// floor), and an export drawn through exporting, exported and back to loaded, against the
 // same texts written as CSV lines to a file with QFile (the export's floor). The load and its
 // floor draw what a window would show (one frame per state for the tab, one for the floor) into
 // an image of the same size; "ratio" is a cost in its floors. The export writes a real CSV file,
@@ -21,7 +21,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
-#include <QStandardItemModel>
+#include <QAbstractTableModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -140,7 +140,7 @@ struct TabWindow {
     ~TabWindow() { cubit->close(); }
 };
 
-// The bare view: the same rows as nine plain texts each, preformatted, in a standard model.
+// The bare view's rows: nine plain texts each, preformatted.
 QList<QStringList> plainRows() {
     static const QList<QStringList> rows = [] {
         QList<QStringList> out;
@@ -160,6 +160,21 @@ QList<QStringList> plainRows() {
     return rows;
 }
 
+// A bare table model over the texts: their count and each one for display, nothing more.
+class BareTextModel final : public QAbstractTableModel {
+public:
+    explicit BareTextModel(QList<QStringList> rows, QObject *parent) : QAbstractTableModel(parent), rows_(std::move(rows)) {}
+    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    int columnCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : 9; }
+    QVariant data(const QModelIndex &index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid()) return {};
+        return rows_.at(index.row()).at(index.column());
+    }
+
+private:
+    QList<QStringList> rows_;
+};
+
 void BM_BareTableViewFloor(benchmark::State &state) {
     const auto rows = plainRows();
     QTableView view;
@@ -169,9 +184,7 @@ void BM_BareTableViewFloor(benchmark::State &state) {
     QImage frame(kWindow, QImage::Format_ARGB32_Premultiplied);
     resetPeakMemory();
     g_floor = timed(state, [&] {
-        auto *model = new QStandardItemModel(kRows, 9, &view);
-        for (int row = 0; row < kRows; ++row)
-            for (int column = 0; column < 9; ++column) model->setItem(row, column, new QStandardItem(rows[row][column]));
+        auto *model = new BareTextModel(rows, &view);
         QAbstractItemModel *old = view.model();
         view.setModel(model);
         delete old;

@@ -14,12 +14,15 @@
 //
 // A first start gets new, empty HOME and XDG folders; a warm start reuses one set of folders per
 // program, filled by the warm-up run and every warm run before it (settings, boxes, caches).
-// Both run under QT_QPA_PLATFORM=offscreen unless the caller chose a platform, with the folders
-// in a temporary directory, ORVANE_CONFIG naming a file that does not exist and no session bus,
+// Both run on the caller's QT_QPA_PLATFORM when it names one, else on xcb when the X display in
+// DISPLAY answers (what a person waits for on a desktop), else offscreen; with the folders in a
+// temporary directory, ORVANE_CONFIG naming a file that does not exist and no session bus,
 // so no run reads or writes the user's settings, data or key store.
 #include "bench_startup_programs.h"
 
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -79,6 +82,31 @@ fs::path makeFolders() {
     return root;
 }
 
+// True when DISPLAY names a display whose server takes a connection: a local one (":N") through
+// its socket; any other form is taken at its word.
+bool displayAnswers() {
+    const char *display = std::getenv("DISPLAY");
+    if (!display || !*display) return false;
+    const std::string name = display;
+    if (name.front() != ':') return true;
+    const std::string number = name.substr(1, name.find('.') - 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%s", number.c_str());
+    const bool answers = connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    close(fd);
+    return answers;
+}
+
+// The platform every run uses (see the top of this file).
+std::string chosenPlatform() {
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform) return platform;
+    return displayAnswers() ? "xcb" : "offscreen";
+}
+
 std::vector<std::string> childEnvironment(const fs::path &root, const std::vector<std::string> &extra) {
     const std::vector<std::pair<std::string, std::string>> overrides = {
         {"HOME", (root / "home").string()},
@@ -91,18 +119,18 @@ std::vector<std::string> childEnvironment(const fs::path &root, const std::vecto
         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root / "no-bus").string()},
         {"ORVANE_FIRST_FRAME_REPORT", (root / "first-frame.txt").string()},
     };
+    static const std::string platform = chosenPlatform();
     std::vector<std::string> env;
-    bool platformSet = false;
     for (char **entry = environ; *entry; ++entry) {
         const std::string text = *entry;
         const std::string name = text.substr(0, text.find('='));
-        if (name == "QT_QPA_PLATFORM" && text.size() > name.size() + 1) platformSet = true;
-        const bool replaced = std::any_of(overrides.begin(), overrides.end(), [&](auto &o) { return o.first == name; }) ||
+        const bool replaced = name == "QT_QPA_PLATFORM" ||
+                              std::any_of(overrides.begin(), overrides.end(), [&](auto &o) { return o.first == name; }) ||
                               std::any_of(extra.begin(), extra.end(), [&](auto &e) { return e.rfind(name + "=", 0) == 0; });
         if (!replaced) env.push_back(text);
     }
     for (const auto &[name, value] : overrides) env.push_back(name + "=" + value);
-    if (!platformSet) env.push_back("QT_QPA_PLATFORM=offscreen");
+    env.push_back("QT_QPA_PLATFORM=" + platform);
     for (const auto &e : extra) env.push_back(e);
     return env;
 }
@@ -292,8 +320,10 @@ int main(int argc, char **argv) {
         return Summary{median(ms), median(cpu), median(mb), median(exit)};
     };
 
-    const char *platform = std::getenv("QT_QPA_PLATFORM");
-    std::printf("start-up to the first frame, median of %d runs each, platform %s\n", runs, platform && *platform ? platform : "offscreen");
+    const char *display = std::getenv("DISPLAY");
+    const std::string platform = chosenPlatform();
+    std::printf("start-up to the first frame, median of %d runs each, platform %s%s%s\n", runs, platform.c_str(),
+                platform == "xcb" ? " on display " : "", platform == "xcb" && display ? display : "");
     bool tooFast = false;
     for (const auto &[kind, samplesOf] :
          {std::pair{"first start (new folders)", &Program::first}, std::pair{"warm start (folders of a previous run)", &Program::warm}}) {

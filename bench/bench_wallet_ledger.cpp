@@ -51,7 +51,10 @@ public:
         co_return data;
     }
     QCoro::Task<StoreWithdrawalPage> getMyWithdrawals() override { co_return StoreWithdrawalPage{}; }
-    QCoro::Task<StoreWithdrawal> requestWithdrawal(double, std::optional<QString>) override { co_return StoreWithdrawal{}; }
+    QCoro::Task<std::optional<WalletPayoutAccount>> getPayoutAccount() override { co_return std::nullopt; }
+    QCoro::Task<StoreWithdrawal> requestWithdrawal(double, std::optional<QString>, std::optional<QString>) override {
+        co_return StoreWithdrawal{};
+    }
     QCoro::Task<StoreWithdrawal> cancelWithdrawal(QString) override { co_return StoreWithdrawal{}; }
     QCoro::Task<StoreWithdrawalPage> getAdminWithdrawals(std::optional<QString>) override { co_return StoreWithdrawalPage{}; }
     QCoro::Task<StoreWithdrawal> approveWithdrawal(QString) override { co_return StoreWithdrawal{}; }

@@ -20,8 +20,14 @@
 #include <QApplication>
 #include <QDebug>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
+
+// The window system takes a window's icon in every size it has (seven pictures decoded, about
+// 1.4 MB to an X server) and no frame of the window shows it: the main window gets it while its
+// splash, shown for 900 ms at least, is up.
+constexpr int kWindowIconAfterFrameMs = 300;
 
 void startApplication(QMainWindow *window, std::shared_ptr<WindowChannel> channel) {
     registerGeneratedPlugins(PluginRegistry::instance(), channel);
@@ -35,6 +41,7 @@ QCoro::Task<> startMainWindow(QPointer<QMainWindow> window, std::shared_ptr<Main
     auto painted = app::firstFrameOut(window);
     co_await std::move(painted);
     if (!window) co_return;
+    QTimer::singleShot(kWindowIconAfterFrameMs, window.data(), [] { QApplication::setWindowIcon(applicationIcon()); });
     installScreensChannel(*channel);
     startApplication(window, std::move(channel));
 }
@@ -53,7 +60,6 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("orvane_inventory"));
     QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
     QApplication::setQuitOnLastWindowClosed(true);
-    QApplication::setWindowIcon(applicationIcon());
     // Lets the desktop match the windows to the desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("orvane-inventory"));
 
@@ -75,6 +81,7 @@ int main(int argc, char **argv) {
         detached(startMainWindow(&window, main), "[Host]");
     } else {
         // Further windows start hidden and are shown when asked.
+        QApplication::setWindowIcon(applicationIcon());
         auto child = std::make_shared<ChildWindowChannel>(arguments->windowId, arguments->windowArgs, arguments->windowServer);
         child->setWindow(&window);
         // A further window lives only as long as the main window it serves.

@@ -28,6 +28,8 @@ Backend::Backend(ServerOptions options)
         });
         qInfo().noquote() << "[Standin] seeded demo data into" << options_.databasePath;
     }
+    // The counter's search reads its index from the first keystroke on.
+    documents_.keepSearchable(QStringLiteral("pos_products"));
 }
 
 Json Backend::signIn(const Json &user, const QString &storeId) {

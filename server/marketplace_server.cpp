@@ -346,6 +346,7 @@ bool MarketplaceServer::handleRequest(const QHttpServerRequest &incoming, QTcpSo
     for (const auto &[name, value] : incoming.headers())
         request.headers.insert(QString::fromLatin1(name).toLower(), QString::fromUtf8(value));
     request.body = incoming.body();
+    if (socket) request.peerAddress = socket->peerAddress().toString();
 
     const auto rawPath = incoming.url().path(QUrl::FullyEncoded);
     const QString recordedPath = QUrl::fromPercentEncoding(rawPath.toLatin1());

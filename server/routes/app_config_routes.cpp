@@ -1,7 +1,9 @@
 #include "routes/app_config_routes.h"
 
 #include "backend.h"
+#include "routes/product_records.h"
 #include "routes/router.h"
+#include "store/upload_store.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -100,6 +102,21 @@ Json checkedAppConfigDocument(const Json &body) {
     return body;
 }
 
+// The logo is a picture the administrator uploaded or one on the web (or the one stored already);
+// the store addresses open in the apps' update prompt, so they are web links.
+void requireOwnAddresses(Backend &backend, const Request &request, const Json &document) {
+    Json held = Json::object();
+    const auto stored = backend.documents().findBy(kCollection, QStringLiteral("app_type"), str(textOf(document, "app_type")));
+    if (!stored.empty()) held = stored.back();
+    const auto by = uploads::uploaderOf(request);
+    const auto base = product_records::baseOf(request);
+    uploads::requireOwnAddress(backend, by, base, QStringLiteral("logo_url"), textOf(document, "logo_url"),
+                               {textOf(held, "logo_url")}, true);
+    const Json &version = document.at("version_config");
+    for (const char *key : {"android_store_url", "ios_store_url"})
+        uploads::requireOwnAddress(backend, by, base, QString::fromLatin1(key), textOf(version, key), {}, true);
+}
+
 } // namespace
 
 void addAppConfigRoutes(Router &router, Backend &backend) {
@@ -117,6 +134,7 @@ void addAppConfigRoutes(Router &router, Backend &backend) {
     router.add(QStringLiteral("PUT"), QStringLiteral("admin/app-config/"), Access::of(Caller::session),
                [b](const Request &request) {
                    const Json document = checkedAppConfigDocument(request.jsonBody());
+                   requireOwnAddresses(*b, request, document);
                    const auto appType = textOf(document, "app_type");
                    Json created;
                    // The old document goes only when the new one is stored.

@@ -117,50 +117,82 @@ QString firstStoreId(Backend &backend, const QString &userId) {
     return stores.empty() ? QString() : textOf(stores.front(), "_id");
 }
 
-// The wrong answers of the last window, oldest first, kept as the user's one miss record.
-std::vector<qint64> recentPasswordMisses(const DocumentStore &documents, const QString &userId, qint64 now) {
+// Who is guessing: a sign-in comes from an address and, where the program names it, a device;
+// an open session's password check is that session's own. Misses count per account and guesser,
+// so someone else's misses never shut the owner out.
+struct Guesser {
+    QString key;
+    QString address;  // empty for a session's own check
+};
+
+Guesser signInGuesser(const Request &request) {
+    const auto device = request.headers.value(QStringLiteral("x-device-id")).trimmed().left(200);
+    return {QStringLiteral("address %1 device %2").arg(request.peerAddress, device), request.peerAddress};
+}
+
+Guesser sessionGuesser(const Request &request) { return {QStringLiteral("session ") + request.session.sessionId, {}}; }
+
+// A guesser that makes up a new device for each try still waits once its address has missed this often.
+constexpr int kAddressMissesAllowed = 4 * kPasswordMissesAllowed;
+
+std::vector<qint64> recentMisses(const Json &record, qint64 now) {
     std::vector<qint64> misses;
-    for (const auto &record : documents.findBy(kPasswordMisses, QStringLiteral("user_id"), str(userId)))
-        for (const auto &at : record.value("at_ms", Json::array()))
-            if (at.is_number_integer() && at.get<qint64>() > now - kPasswordMissWindowMs) misses.push_back(at.get<qint64>());
+    for (const auto &at : record.value("at_ms", Json::array()))
+        if (at.is_number_integer() && at.get<qint64>() > now - kPasswordMissWindowMs) misses.push_back(at.get<qint64>());
     return misses;
 }
 
-void keepPasswordMisses(DocumentStore &documents, const QString &userId, const std::vector<qint64> &misses) {
-    for (const auto &record : documents.findBy(kPasswordMisses, QStringLiteral("user_id"), str(userId)))
-        documents.remove(kPasswordMisses, textOf(record, "_id"));
-    if (!misses.empty()) documents.create(kPasswordMisses, {{"user_id", str(userId)}, {"at_ms", Json(misses)}});
-}
-
-// 429 with the wait in words once the window holds the allowed number of wrong answers.
-std::optional<Reply> refuseGuessing(const std::vector<qint64> &misses, qint64 now) {
-    if (misses.size() < size_t(kPasswordMissesAllowed)) return std::nullopt;
-    const qint64 waitMs = misses.at(misses.size() - kPasswordMissesAllowed) + kPasswordMissWindowMs - now;
+// 429 with the wait in words once the window holds `allowed` wrong answers (oldest first).
+std::optional<Reply> refuseGuessing(std::vector<qint64> misses, qint64 now, int allowed) {
+    if (misses.size() < size_t(allowed)) return std::nullopt;
+    std::sort(misses.begin(), misses.end());
+    const qint64 waitMs = misses.at(misses.size() - size_t(allowed)) + kPasswordMissWindowMs - now;
     const qint64 minutes = std::max<qint64>(1, (waitMs + 59999) / 60000);
-    Reply reply = failure(429,
-                          QStringLiteral("Too many wrong passwords. Please try again in %1 %2")
-                              .arg(minutes)
-                              .arg(minutes == 1 ? QStringLiteral("minute") : QStringLiteral("minutes")),
-                          QStringLiteral("too_many_requests"));
+    // The wait in both languages of the program, so the window shows it in its own.
+    Json body = {{"success", false},
+                 {"message", str(QStringLiteral("Too many wrong passwords. Please try again in %1 %2")
+                                     .arg(minutes)
+                                     .arg(minutes == 1 ? QStringLiteral("minute") : QStringLiteral("minutes")))},
+                 {"message_kh", str(QStringLiteral("ពាក្យសម្ងាត់ខុសច្រើនដងពេក។ សូមព្យាយាមម្ដងទៀតក្នុងរយៈពេល %1 នាទី").arg(minutes))},
+                 {"error_code", "too_many_passwords"}};
+    Reply reply = Reply::json(429, body);
     reply.headers.append({"Retry-After", QByteArray::number((waitMs + 999) / 1000)});
     return reply;
 }
 
-// One count of wrong passwords per account, whichever call they come through: while it is full
-// even the right password is refused; a wrong one counts, a right one clears the count.
+// One count of wrong passwords per account and guesser, whichever call they come through: while
+// it is full even the right password is refused to that guesser; a wrong one counts, a right one
+// clears that guesser's count.
 struct PasswordAnswer {
     std::optional<Reply> refused;
     bool matches = false;
 };
-PasswordAnswer answerPassword(Backend &backend, const QString &userId, const QString &password) {
+PasswordAnswer answerPassword(Backend &backend, const QString &userId, const Guesser &guesser, const QString &password) {
+    auto &documents = backend.documents();
     const qint64 now = backend.clockMs();
-    auto misses = recentPasswordMisses(backend.documents(), userId, now);
-    if (auto refused = refuseGuessing(misses, now)) return {std::move(refused), false};
+    std::optional<Json> record;
+    std::vector<qint64> misses;
+    std::vector<qint64> fromAddress;
+    for (auto &kept : documents.findBy(kPasswordMisses, QStringLiteral("user_id"), str(userId))) {
+        const auto recent = recentMisses(kept, now);
+        if (!guesser.address.isEmpty() && textOf(kept, "address") == guesser.address)
+            fromAddress.insert(fromAddress.end(), recent.begin(), recent.end());
+        if (textOf(kept, "guesser") != guesser.key) continue;
+        misses = recent;
+        record = std::move(kept);
+    }
+    if (auto refused = refuseGuessing(misses, now, kPasswordMissesAllowed)) return {std::move(refused), false};
+    if (auto refused = refuseGuessing(fromAddress, now, kAddressMissesAllowed)) return {std::move(refused), false};
     const bool matches = backend.accounts().passwordMatches(userId, password);
-    if (matches && misses.empty()) return {std::nullopt, true};
-    if (matches) misses.clear();
-    else misses.push_back(now);
-    keepPasswordMisses(backend.documents(), userId, misses);
+    if (matches && !record) return {std::nullopt, true};
+    if (record) documents.remove(kPasswordMisses, textOf(*record, "_id"));
+    if (!matches) {
+        misses.push_back(now);
+        documents.create(kPasswordMisses, {{"user_id", str(userId)},
+                                           {"guesser", str(guesser.key)},
+                                           {"address", str(guesser.address)},
+                                           {"at_ms", Json(misses)}});
+    }
     return {std::nullopt, matches};
 }
 
@@ -177,7 +209,7 @@ void addAuthRoutes(Router &router, Backend &backend) {
 
         const auto user = b->accounts().findUser(identifier);
         if (!user) throw invalidCredentials();
-        const auto checked = answerPassword(*b, textOf(*user, "_id"), password);
+        const auto checked = answerPassword(*b, textOf(*user, "_id"), signInGuesser(request), password);
         if (checked.refused) return *checked.refused;
         if (!checked.matches) throw invalidCredentials();
         requireActiveAccount(*user);
@@ -271,6 +303,8 @@ void addAuthRoutes(Router &router, Backend &backend) {
             const auto userId = textOf(user, "_id");
             b->accounts().setPassword(userId, password);
             storeId = textOf(b->accounts().createStore(storeName, userId), "_id");
+            // The account is the new store's own: only it changes the account.
+            user = *docs.update(QStringLiteral("users"), userId, {{"store_id", str(storeId)}});
             b->accounts().grantRole(userId, storeId, seed::createStoreOwnerRole(b->accounts(), storeId));
         });
         b->issueCode(user, kVerifyEmail, email);
@@ -339,8 +373,7 @@ void addAuthRoutes(Router &router, Backend &backend) {
         const auto user = b->accounts().findUser(identifier);
         requireCode(checkCode(*b, user, kResetPassword, code, true));
         const auto userId = textOf(*user, "_id");
-        b->accounts().setPassword(userId, newPassword);
-        endSessionsAfterPasswordChange(*b, request, userId);
+        changePassword(*b, request, userId, newPassword);
         return envelope({{"message", "Password changed"}}, QStringLiteral("Password changed"));
     });
 
@@ -352,7 +385,7 @@ void addAuthRoutes(Router &router, Backend &backend) {
         const auto user = b->accounts().user(userId);
         if (!user) throw HttpError(401, QStringLiteral("This account no longer exists"), QStringLiteral("account_not_found"));
         requireActiveAccount(*user);
-        const auto checked = answerPassword(*b, userId, password);
+        const auto checked = answerPassword(*b, userId, sessionGuesser(request), password);
         if (checked.refused) return *checked.refused;
         const bool verified = checked.matches;
         const qint64 until = nowMs() + (verified ? kPasswordCheckValidMs : 0);
@@ -381,7 +414,9 @@ void addAuthRoutes(Router &router, Backend &backend) {
     });
 }
 
-void endSessionsAfterPasswordChange(Backend &backend, const Request &request, const QString &userId) {
+void changePassword(Backend &backend, const Request &request, const QString &userId, const QString &password) {
+    backend.accounts().setPassword(userId, password);
+    backend.codes().revoke(userId, kResetPassword);
     const bool own = request.signedIn && request.session.userId == userId;
     backend.tokens().endSessions(userId, {}, own ? request.session.sessionId : QString());
 }

@@ -12,9 +12,10 @@ struct Request;
 // second factor, password reset, password check and token refresh.
 void addAuthRoutes(Router &router, Backend &backend);
 
-// A new password ends every other session of the account: whoever knew the old one is out. A
-// caller changing its own password keeps the session it does it with.
-void endSessionsAfterPasswordChange(Backend &backend, const Request &request, const QString &userId);
+// Every password change goes through here. A new password ends every other session of the
+// account and voids the reset codes it was sent: whoever knew the old one, or asked for a code
+// before, is out. A caller changing its own password keeps the session it does it with.
+void changePassword(Backend &backend, const Request &request, const QString &userId, const QString &password);
 
 // A passed "auth/verify-password" opens a window for the user's sensitive changes, kept here.
 inline const QString kPasswordChecks = QStringLiteral("password_checks");

@@ -130,13 +130,23 @@ void addBakongRoutes(Router &router, Backend &backend) {
         payment.amount = charged;
         payment.createdMs = now;
         payment.expiresMs = now + kLifetimeMs;
-        const auto qr = khqr::build(payment);
-        const auto md5 = QString::fromLatin1(QCryptographicHash::hash(qr.toUtf8(), QCryptographicHash::Md5).toHex());
+        // Each code carries its own bill number, so every payment has its own text and md5 even
+        // when two of one amount are made in one millisecond.
+        const QString billPrefix = storeCode.isEmpty() ? QStringLiteral("KHQR") : storeCode.toUpper().left(12);
+        auto number = static_cast<qulonglong>(
+            b->documents().findBy(kPayments, QStringLiteral("store_id"), str(request.session.storeId)).size());
+        QString bill, qr, md5;
+        do {
+            bill = QStringLiteral("%1-%2").arg(billPrefix).arg(++number, 6, 10, QLatin1Char('0'));
+            qr = khqr::build(payment, bill);
+            md5 = QString::fromLatin1(QCryptographicHash::hash(qr.toUtf8(), QCryptographicHash::Md5).toHex());
+        } while (paymentByMd5(*b, md5));
 
         const auto stored = b->documents().create(kPayments, {{"store_id", str(request.session.storeId)},
                                                               {"user_id", str(request.session.userId)},
                                                               {"md5", str(md5)},
                                                               {"qr_string", str(qr)},
+                                                              {"bill_number", str(bill)},
                                                               {"amount", charged},
                                                               {"currency", str(currency)},
                                                               {"currency_rate", storeRate},

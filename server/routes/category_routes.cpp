@@ -236,13 +236,13 @@ bool isImageFile(const QByteArray &bytes) {
            bytes.startsWith("GIF89a") || (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP");
 }
 
-// A picture address a category may keep: a file uploaded here, or a web address.
-bool categoryImageAddress(const QString &address) {
-    if (address.isEmpty()) return true;
-    if (address.startsWith(QLatin1String("media/files/"))) return !address.contains(QLatin1String(".."));
-    const QUrl url(address, QUrl::StrictMode);
-    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
-           !url.host().isEmpty();
+// A picture address a store category keeps: a file the store uploaded, the one it holds, or a
+// picture on the web.
+void requireCategoryAddresses(Backend &backend, const Request &request, const Json &fields, const Json &held) {
+    for (const char *key : {"icon_url", "banner_url"})
+        if (fields.contains(key) && fields.at(key).is_string())
+            uploads::requireOwnAddress(backend, uploads::uploaderOf(request), product_records::baseOf(request), QLatin1String(key),
+                                       qstr(fields.at(key).get<std::string>()), {textOf(held, key)}, true);
 }
 
 // The writable fields of a body, checked. Keys the body leaves out are left out; null clears an
@@ -260,9 +260,6 @@ Json categoryFields(const Json &body, bool creating) {
         if (!fields.contains("name") || fields.at("name").is_null() || qstr(fields.at("name").get<std::string>()).trimmed().isEmpty())
             throw categoryInvalid(QStringLiteral("name is required"));
     }
-    for (const char *key : {"icon_url", "banner_url"})
-        if (fields.contains(key) && fields.at(key).is_string() && !categoryImageAddress(qstr(fields.at(key).get<std::string>())))
-            throw categoryInvalid(QStringLiteral("%1 must be an uploaded file or an http(s) address").arg(QLatin1String(key)));
     static const QRegularExpression colour(QStringLiteral("^#([0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})$"));
     if (fields.contains("color") && fields.at("color").is_string() && !fields.at("color").get<std::string>().empty() &&
         !colour.match(qstr(fields.at("color").get<std::string>())).hasMatch())
@@ -493,6 +490,7 @@ void addCategoryRoutes(Router &router, Backend &backend) {
         const QString store = categoryStoreOf(request);
         const CategoryInput input = readCategoryInput(request);
         Json fields = categoryFields(input.body, true);
+        requireCategoryAddresses(*b, request, fields, Json::object());
         const QString type = fields.contains("category_type") && !fields.at("category_type").is_null()
                                  ? qstr(fields.at("category_type").get<std::string>())
                                  : QStringLiteral("store");
@@ -524,6 +522,7 @@ void addCategoryRoutes(Router &router, Backend &backend) {
                             QStringLiteral("forbidden"));
         const CategoryInput input = readCategoryInput(request);
         Json fields = categoryFields(input.body, false);
+        requireCategoryAddresses(*b, request, fields, found->document);
         if (fields.contains("category_type")) {
             if (fields.at("category_type") != found->document.value("category_type", Json("store")))
                 throw categoryInvalid(QStringLiteral("The type of a category cannot be changed"));

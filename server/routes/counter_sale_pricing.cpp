@@ -128,7 +128,8 @@ void takeFlashSaleUnits(Backend &backend, const PricedCounterSale &priced) {
     for (const auto &taken : priced.flashUnits) {
         const QString id = qstr(taken.flashSaleId.get<std::string>());
         const auto flashSale = backend.documents().get(seed::kFlashSales, id);
-        if (!flashSale) throw HttpError(409, taken.line + QStringLiteral(": the flash sale has gone"), QStringLiteral("conflict"));
+        if (!flashSale)
+            throw HttpError(409, taken.line + QStringLiteral(": the flash sale has gone"), QStringLiteral("flash_sale_gone"));
         const auto left = flashUnitsLeft(*flashSale);
         if (left && taken.units > *left)
             throw HttpError(409,

@@ -1,11 +1,14 @@
 #include "routes/platform_notification_routes.h"
 
 #include "backend.h"
-#include "feature/delivery_config/data/cambodia_provinces.h"
+#include "geo/cambodia_provinces.h"
+#include "routes/product_records.h"
 #include "routes/router.h"
 #include "store/ids.h"
+#include "store/upload_store.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -45,7 +48,7 @@ const QStringList &broadcastStoreStatuses() {
 }
 QStringList broadcastProvinces() {
     QStringList names;
-    for (const auto &province : delivery_config::cambodiaProvinces()) names << province.nameEn;
+    for (const auto &province : geo::cambodiaProvinces()) names << province.nameEn;
     return names;
 }
 
@@ -111,6 +114,28 @@ Json broadcastImageUrl(const Request &request, const std::optional<QString> &key
     const auto host = request.headers.value(QStringLiteral("host"));
     if (host.isEmpty() || host.contains(QLatin1Char('/')) || host.contains(QLatin1Char('@'))) return str(*key);
     return str(QStringLiteral("http://%1/api/v1/").arg(host) + *key);
+}
+
+// A broadcast's picture is one the administrator uploaded; its links (a button's reaches every
+// window) open a destination of the app, like "flash_sale?id=7" or "orvane://coins", or a web
+// address. What the record holds already may stay.
+void requireBroadcastAddresses(Backend &backend, const Request &request, const Json &held) {
+    const Json body = request.jsonBody();
+    uploads::requireOwnAddress(backend, uploads::uploaderOf(request), product_records::baseOf(request), QStringLiteral("image"),
+                               broadcastOptText(body, "image").value_or(QString()), {textOf(held, "image")});
+    QStringList heldLinks{textOf(held, "deep_link")};
+    for (const auto &button : held.value("action_buttons", Json::array()))
+        if (button.is_object()) heldLinks << textOf(button, "deep_link");
+    static const QRegularExpression destination(QStringLiteral("^(orvane://)?[a-z][a-z0-9_/\\-]*(\\?[A-Za-z0-9_=&%.\\-]*)?$"));
+    const auto requireLink = [&](const QString &entry, const QString &link) {
+        if (link.isEmpty() || heldLinks.contains(link) || destination.match(link).hasMatch() || uploads::isWebAddress(link)) return;
+        throw broadcastInvalid(QStringLiteral("%1 must be a destination of the app or an http(s) address, not %2").arg(entry, link));
+    };
+    requireLink(QStringLiteral("deep_link"), broadcastOptText(body, "deep_link").value_or(QString()));
+    const auto buttons = body.find("action_buttons");
+    if (buttons == body.end() || !buttons->is_array()) return;
+    for (const auto &button : *buttons)
+        if (button.is_object()) requireLink(QStringLiteral("action_buttons deep_link"), broadcastOptText(button, "deep_link").value_or(QString()));
 }
 
 Json checkedTemplate(const Request &request) {
@@ -378,11 +403,14 @@ void addPlatformNotificationRoutes(Router &router, Backend &backend) {
         return envelope(items);
     });
     add("POST", QStringLiteral("/templates"), [b](const Request &request) {
-        return envelope(b->documents().create(kBroadcastTemplates, checkedTemplate(request)), QStringLiteral("Template created"), 201);
+        const Json fields = checkedTemplate(request);
+        requireBroadcastAddresses(*b, request, Json::object());
+        return envelope(b->documents().create(kBroadcastTemplates, fields), QStringLiteral("Template created"), 201);
     });
     add("PUT", QStringLiteral("/templates/:id"), [b](const Request &request) {
         const Json old = foundTemplate(*b, request);
         const Json fields = checkedTemplate(request);
+        requireBroadcastAddresses(*b, request, old);
         return envelope(b->documents().update(kBroadcastTemplates, textOf(old, "_id"), fields).value_or(old),
                         QStringLiteral("Template updated"));
     });
@@ -395,7 +423,9 @@ void addPlatformNotificationRoutes(Router &router, Backend &backend) {
         return envelope(estimateOf(audienceOf(*b, checkedAudience(request.jsonBody()))));
     });
     add("POST", QStringLiteral("/send"), [b](const Request &request) {
-        const Json created = b->documents().create(kBroadcasts, checkedSend(*b, request));
+        const Json fields = checkedSend(*b, request);
+        requireBroadcastAddresses(*b, request, Json::object());
+        const Json created = b->documents().create(kBroadcasts, fields);
         const bool scheduled = textOf(created, "status") == QLatin1String("scheduled");
         return envelope(broadcastView(created), scheduled ? QStringLiteral("Notification scheduled") : QStringLiteral("Notification queued"), 201);
     });

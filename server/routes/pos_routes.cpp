@@ -3,6 +3,7 @@
 #include "backend.h"
 #include "routes/bakong_routes.h"
 #include "routes/counter_sale_pricing.h"
+#include "routes/drawer_money.h"
 #include "routes/inventory_routes.h"
 #include "routes/router.h"
 #include "seed/promotion_seed.h"
@@ -21,13 +22,20 @@ namespace standin {
 
 namespace {
 
+using drawer::kRefunds;
+using drawer::kSales;
+using drawer::methodOf;
+using drawer::numberOf;
+using drawer::refundedQuantityOf;
+using drawer::refundOfSale;
+using drawer::SaleRefund;
+using drawer::utcOf;
+
 const QString kTerminals = QStringLiteral("pos_terminals");
 const QString kShifts = QStringLiteral("pos_shifts");
 const QString kProducts = QStringLiteral("pos_products");
 const QString kCustomers = QStringLiteral("pos_customers");
 const QString kPromotions = QStringLiteral("pos_promotions");
-const QString kSales = QStringLiteral("pos_sales");
-const QString kRefunds = QStringLiteral("pos_refunds");
 
 constexpr int kDefaultLimit = 20;
 constexpr int kMaxLimit = 100;
@@ -98,11 +106,6 @@ double requireAmount(const Json &body, const char *field) {
     return it->get<double>();
 }
 
-double numberOf(const Json &object, const char *key) {
-    const auto it = object.is_object() ? object.find(key) : object.end();
-    return it != object.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
 bool containsText(const Json &object, const char *key, const QString &needle) {
     return textOf(object, key).contains(needle, Qt::CaseInsensitive);
 }
@@ -156,17 +159,6 @@ QString nationalNumberOf(const QString &text) {
     return digits;
 }
 
-QDateTime utcOf(const Json &document, const char *key) {
-    auto at = QDateTime::fromString(textOf(document, key), Qt::ISODateWithMs);
-    return at.toUTC();
-}
-
-QString methodOf(const Json &sale) {
-    const auto &payment = sale.value("payment", Json::object());
-    const QString fromPayment = textOf(payment, "method");
-    return fromPayment.isEmpty() ? textOf(sale, "payment_method") : fromPayment;
-}
-
 } // namespace
 
 void moveStock(Json &product, const Json &variantId, qint64 delta, const Json &warehouseId) {
@@ -185,33 +177,46 @@ void moveStock(Json &product, const Json &variantId, qint64 delta, const Json &w
 
 namespace {
 
+// Whether a refunded line has stock to go back to: its product is still there and, for a
+// variant, the product still has that variant.
+bool hasStockRowFor(Backend &backend, const Json &item) {
+    const auto product = backend.documents().get(kProducts, textOf(item, "product_id"));
+    if (!product) return false;
+    const Json variantId = item.value("variant_id", Json());
+    if (variantId.is_null()) return true;
+    const Json variants = product->value("variants", Json::array());
+    return std::any_of(variants.begin(), variants.end(),
+                       [&](const Json &variant) { return variant.is_object() && variant.value("_id", Json()) == variantId; });
+}
+
 // A sale takes its lines out of the warehouse it sold from and a refund puts its lines back there,
-// each line with its movement in the stock history.
-void restock(Backend &backend, const Json &sale, const Json &lines, int direction, const QString &userId) {
+// each line with its movement in the stock history. A refunded line whose product or variant was
+// deleted since goes back to no stock; those lines are answered, in words.
+QStringList restock(Backend &backend, const Json &sale, const Json &lines, int direction, const QString &userId) {
     Json warehouse = sale.value("warehouse_id", Json());
     if (!warehouse.is_string())
         warehouse = counterWarehouseOf(backend, backend.documents().get(kTerminals, textOf(sale, "terminal_id")),
                                        textOf(sale, "store_id"));
-    for (const auto &item : lines)
+    QStringList unstocked;
+    for (const auto &item : lines) {
+        const qint64 quantity = item.value("quantity", qint64{0});
+        if (direction > 0 && !hasStockRowFor(backend, item)) {
+            const QString variant = textOf(item, "variant_name");
+            const QString name = variant.isEmpty() ? textOf(item, "product_name")
+                                                   : QStringLiteral("%1 (%2)").arg(textOf(item, "product_name"), variant);
+            unstocked << QStringLiteral("%1 x %2").arg(quantity).arg(name);
+            continue;
+        }
         moveCounterStock(backend, {textOf(sale, "store_id"), userId, textOf(item, "product_id"),
-                                   item.value("variant_id", Json()), warehouse,
-                                   direction * item.value("quantity", qint64{0}), textOf(sale, "receipt_number")});
+                                   item.value("variant_id", Json()), warehouse, direction * quantity,
+                                   textOf(sale, "receipt_number")});
+    }
+    return unstocked;
 }
 
 bool counterMethod(const QString &method) {
     return method == QLatin1String("cash") || method == QLatin1String("card") || method == QLatin1String("qr") ||
            method == QLatin1String("split");
-}
-
-// A sale refunded before refunds were kept on their own: given back whole, within its own shift.
-bool refundedWhole(const Json &sale) {
-    return textOf(sale, "status") == QLatin1String("refunded") && !sale.contains("refunded_total");
-}
-
-qint64 refundedQuantityOf(const Json &sale, const Json &item) {
-    if (refundedWhole(sale)) return item.value("quantity", qint64{0});
-    const Json &refunded = item.value("refunded_quantity", Json());
-    return refunded.is_number_integer() ? refunded.get<qint64>() : 0;
 }
 
 // Checks the lines of a sale against the catalogue; gives them with the names the receipt shows.
@@ -441,7 +446,7 @@ std::optional<Json> earlierSaleOf(Backend &backend, const Json &body, const QStr
                             QStringLiteral("client_reference %1 already made sale %2 from another request (its lines, "
                                            "tender, customer or totals differ); check the sale history")
                                 .arg(*reference, textOf(*sale, "receipt_number")),
-                            QStringLiteral("conflict"));
+                            QStringLiteral("client_reference_conflict"));
         return sale;
     }
     return std::nullopt;
@@ -497,6 +502,30 @@ qint64 coinsEarnedBy(Backend &backend, const QString &store, const Json &custome
                                  : 1.0;
     if (total < numberOf(rules, "min_total")) return 0;
     return static_cast<qint64>(std::floor(double(counterCents(total)) * perDollar / 100.0 + 1e-9));
+}
+
+// Points a sale spends come off its customer's balance in the sale's own transaction: only a
+// customer of the store spends them, and never more than they hold.
+void spendLoyaltyPoints(Backend &backend, const Json &sale, const QString &store) {
+    const qint64 points = sale.value("loyalty_points_used", qint64{0});
+    if (points <= 0) return;
+    const QString customerId = textOf(sale, "customer_id");
+    if (customerId.isEmpty())
+        throw invalid(QStringLiteral("loyalty_points_used needs a customer: %1 points cannot be spent by no one").arg(points));
+    const auto customer = backend.documents().get(kCustomers, customerId);
+    if (!customer || textOf(*customer, "store_id") != store) throw invalid(QStringLiteral("Unknown customer %1").arg(customerId));
+    const Json &held = customer->value("loyalty_points", Json());
+    const qint64 balance = held.is_number() ? static_cast<qint64>(std::floor(held.get<double>())) : 0;
+    if (points > balance)
+        throw invalid(QStringLiteral("%1 holds %2 loyalty points; %3 cannot be spent")
+                          .arg(textOf(*customer, "name"))
+                          .arg(std::max<qint64>(balance, 0))
+                          .arg(points));
+    Json changes{{"loyalty_points", balance - points}};
+    // What a point is worth stays as it was.
+    if (const Json &value = customer->value("points_value", Json()); value.is_number() && balance > 0)
+        changes["points_value"] = saleCents(value.get<double>() * double(balance - points) / double(balance));
+    backend.documents().update(kCustomers, customerId, changes);
 }
 
 // What a sale keeps of its body: where it was sold, its reference and note; its figures, people,
@@ -557,196 +586,7 @@ std::optional<Json> openShiftOf(Backend &backend, const QString &store, const QS
     return found;
 }
 
-// A refund of some of a sale's units, worked out against what the sale sold and gave back so far.
-struct SaleRefund {
-    Json items;              // the sale's lines with their refunded quantities after this refund
-    Json lines = Json::array();  // what this refund gives back: product, variant, quantity, unit price
-    qint64 amountCents = 0;  // the sale's total shared out over the units, the last refund taking the rest
-    qint64 cashCents = 0;    // what leaves the drawer
-    bool whole = false;      // nothing of the sale is left to refund after it
-};
-
-// `requested` lists product, variant and quantity; an empty list refunds what is left. 422 naming
-// the line for a product the sale did not sell or more units than it has left to refund.
-SaleRefund refundOfSale(const Json &sale, const Json &requested, const QString &method) {
-    if (!requested.is_array()) throw invalid(QStringLiteral("items must be a list of lines"));
-    SaleRefund refund;
-    refund.items = sale.value("items", Json::array());
-    std::vector<qint64> asked(refund.items.size(), 0);
-    const auto leftOf = [&](std::size_t i) {
-        const Json &item = refund.items.at(i);
-        return std::max<qint64>(item.value("quantity", qint64{0}) - refundedQuantityOf(sale, item) - asked[i], 0);
-    };
-    if (requested.empty())
-        for (std::size_t i = 0; i < asked.size(); ++i) asked[i] = leftOf(i);
-    int number = 0;
-    for (const auto &line : requested) {
-        const QString where = QStringLiteral("Refund line %1").arg(++number);
-        if (!line.is_object()) throw invalid(where + QStringLiteral(": must be an object"));
-        const QString productId = textOf(line, "product_id");
-        if (productId.isEmpty()) throw invalid(where + QStringLiteral(": product_id is required"));
-        const auto quantity = line.find("quantity");
-        if (quantity == line.end() || !quantity->is_number_integer() || quantity->get<qint64>() <= 0)
-            throw invalid(where + QStringLiteral(": quantity must be a whole number above 0"));
-        const Json variant = line.value("variant_id", Json());
-        std::vector<std::size_t> matches;
-        qint64 sold = 0, left = 0;
-        for (std::size_t i = 0; i < refund.items.size(); ++i) {
-            const Json &item = refund.items.at(i);
-            if (textOf(item, "product_id") != productId || (!variant.is_null() && item.value("variant_id", Json()) != variant))
-                continue;
-            matches.push_back(i);
-            sold += item.value("quantity", qint64{0});
-            left += leftOf(i);
-        }
-        if (matches.empty())
-            throw invalid(QStringLiteral("%1: product %2 is not in sale %3").arg(where, productId, textOf(sale, "receipt_number")));
-        qint64 wanted = quantity->get<qint64>();
-        if (wanted > left)
-            throw invalid(QStringLiteral("%1 (%2): %3 asked, %4 of the %5 sold left to refund")
-                              .arg(where, textOf(refund.items.at(matches.front()), "product_name"))
-                              .arg(wanted)
-                              .arg(left)
-                              .arg(sold));
-        for (const std::size_t i : matches) {
-            const qint64 taken = std::min(wanted, leftOf(i));
-            asked[i] += taken;
-            wanted -= taken;
-        }
-    }
-
-    qint64 share = 0, linesTotal = 0, left = 0;
-    for (std::size_t i = 0; i < refund.items.size(); ++i) {
-        Json &item = refund.items.at(i);
-        const qint64 quantity = item.value("quantity", qint64{0});
-        const qint64 lineTotal = counterCents(numberOf(item, "line_total"));
-        linesTotal += lineTotal;
-        if (asked[i] > 0 && quantity > 0) {
-            share += static_cast<qint64>(std::llround(double(lineTotal) * double(asked[i]) / double(quantity)));
-            refund.lines.push_back({{"product_id", item.value("product_id", Json())},
-                                    {"variant_id", item.value("variant_id", Json())},
-                                    {"product_name", item.value("product_name", Json())},
-                                    {"quantity", asked[i]},
-                                    {"unit_price", item.value("unit_price", Json())}});
-        }
-        item["refunded_quantity"] = refundedQuantityOf(sale, item) + asked[i];
-        left += quantity - item.at("refunded_quantity").get<qint64>();
-    }
-    if (refund.lines.empty()) throw invalid(QStringLiteral("Nothing of sale %1 is left to refund").arg(textOf(sale, "receipt_number")));
-    const qint64 total = counterCents(numberOf(sale, "total"));
-    const qint64 before = counterCents(numberOf(sale, "refunded_total"));
-    refund.whole = left == 0;
-    refund.amountCents = refund.whole ? total - before
-                                      : linesTotal > 0 ? std::llround(double(share) * double(total) / double(linesTotal)) : 0;
-    refund.amountCents = std::clamp<qint64>(refund.amountCents, 0, std::max<qint64>(total - before, 0));
-    if (method == QLatin1String("cash")) refund.cashCents = refund.amountCents;
-    else if (method == QLatin1String("split") && total > 0)
-        refund.cashCents = std::llround(double(refund.amountCents) * double(counterCents(numberOf(sale, "split_cash"))) / double(total));
-    return refund;
-}
-
 } // namespace
-
-Json summaryOf(Backend &backend, const Json &shift) {
-    // In cents: the sales made on the shift, less the refunds paid from its drawer (of sales of
-    // any shift). A refund made later on another shift leaves these figures as they were.
-    qint64 revenue = 0, cash = 0, card = 0, qr = 0, discounts = 0, taxes = 0;
-    qint64 count = 0;
-    QMap<QString, Json> top;
-    QMap<int, Json> hourly;
-    const QTimeZone zone("Asia/Phnom_Penh");
-    const auto refunds = backend.documents().findBy(kRefunds, QStringLiteral("shift_id"), shift.at("_id"));
-    const auto addToTop = [&](const Json &item, qint64 direction) {
-        const QString productId = textOf(item, "product_id");
-        Json &entry = top[productId];
-        if (entry.is_null())
-            entry = {{"product_id", str(productId)}, {"product_name", item.value("product_name", Json())},
-                     {"qty_sold", 0}, {"revenue", 0}};
-        const qint64 quantity = direction * item.value("quantity", qint64{0});
-        entry["qty_sold"] = entry["qty_sold"].get<qint64>() + quantity;
-        entry["revenue"] = entry["revenue"].get<qint64>() + counterCents(double(quantity) * numberOf(item, "unit_price"));
-    };
-    for (const auto &sale : backend.documents().findBy(kSales, QStringLiteral("shift_id"), shift.at("_id"))) {
-        if (textOf(sale, "status") == QLatin1String("voided") || refundedWhole(sale)) continue;
-        const qint64 total = counterCents(numberOf(sale, "total"));
-        qint64 units = 0, refundedHere = 0, refundedHereCents = 0;
-        for (const auto &item : sale.value("items", Json::array())) units += item.value("quantity", qint64{0});
-        for (const auto &refund : refunds)
-            if (refund.value("sale_id", Json()) == sale.at("_id")) {
-                refundedHereCents += counterCents(numberOf(refund, "amount"));
-                for (const auto &line : refund.value("items", Json::array())) refundedHere += line.value("quantity", qint64{0});
-            }
-        // A sale given back whole on its own shift is no sale of it.
-        const bool stands = refundedHere == 0 || refundedHere < units;
-        revenue += total;
-        const QString method = methodOf(sale);
-        if (method == QLatin1String("cash")) cash += total;
-        else if (method == QLatin1String("card")) card += total;
-        else if (method == QLatin1String("qr")) qr += total;
-        else if (method == QLatin1String("split")) {
-            cash += counterCents(numberOf(sale, "split_cash"));
-            card += counterCents(numberOf(sale, "split_card"));
-        }
-        for (const auto &item : sale.value("items", Json::array())) addToTop(item, +1);
-        if (!stands) continue;
-        ++count;
-        discounts += counterCents(numberOf(sale, "discount_total"));
-        taxes += counterCents(numberOf(sale, "tax_total"));
-        const int hour = utcOf(sale, "created_at").toTimeZone(zone).time().hour();
-        Json &slot = hourly[hour];
-        if (slot.is_null()) slot = {{"hour", hour}, {"count", 0}, {"revenue", 0}};
-        slot["count"] = slot["count"].get<qint64>() + 1;
-        slot["revenue"] = slot["revenue"].get<qint64>() + total - refundedHereCents;
-    }
-    for (const auto &refund : refunds) {
-        const qint64 amount = counterCents(numberOf(refund, "amount"));
-        const qint64 paidInCash = counterCents(numberOf(refund, "cash_amount"));
-        revenue -= amount;
-        cash -= paidInCash;
-        const QString method = textOf(refund, "method");
-        if (method == QLatin1String("qr")) qr -= amount;
-        else card -= amount - paidInCash;
-        for (const auto &line : refund.value("items", Json::array())) addToTop(line, -1);
-    }
-    const auto dollars = [](qint64 cents) { return double(cents) / 100.0; };
-    std::vector<Json> products;
-    for (auto entry : top) {
-        if (entry["qty_sold"].get<qint64>() <= 0) continue;
-        entry["revenue"] = dollars(entry["revenue"].get<qint64>());
-        products.push_back(std::move(entry));
-    }
-    std::stable_sort(products.begin(), products.end(), [](const Json &a, const Json &b) {
-        return a["qty_sold"].get<qint64>() > b["qty_sold"].get<qint64>();
-    });
-    Json topProducts = Json::array();
-    for (std::size_t i = 0; i < products.size() && i < 5; ++i) topProducts.push_back(products.at(i));
-    Json hours = Json::array();
-    for (auto slot : hourly) {
-        slot["revenue"] = dollars(slot["revenue"].get<qint64>());
-        hours.push_back(std::move(slot));
-    }
-
-    const double opening = numberOf(shift, "opening_float");
-    const bool closed = shift.value("closing_cash", Json()).is_number();
-    const double closing = closed ? numberOf(shift, "closing_cash") : 0.0;
-    // The drawer's difference is settled when it is counted.
-    const bool settled = shift.value("cash_variance", Json()).is_number();
-    const double variance = settled ? numberOf(shift, "cash_variance")
-                                    : closed ? dollars(counterCents(closing) - counterCents(opening) - cash) : 0.0;
-    return {{"shift_id", shift.at("_id")},
-            {"total_sales_count", count},
-            {"total_revenue", dollars(revenue)},
-            {"cash_sales", dollars(cash)},
-            {"card_sales", dollars(card)},
-            {"qr_sales", dollars(qr)},
-            {"total_discounts_given", dollars(discounts)},
-            {"total_tax_collected", dollars(taxes)},
-            {"opening_float", opening},
-            {"closing_cash", closing},
-            {"cash_variance", variance},
-            {"top_products", std::move(topProducts)},
-            {"hourly_sales", std::move(hours)}};
-}
 
 void addPosRoutes(Router &router, Backend &backend) {
     auto *b = &backend;
@@ -993,6 +833,7 @@ void addPosRoutes(Router &router, Backend &backend) {
         Json created;
         // The payment, the stock, the promotions and the sale move together or not at all.
         b->database().transaction([&] {
+            spendLoyaltyPoints(*b, sale, store);
             const Json khqr =
                 method == QLatin1String("qr") ? khqrPaymentForSale(*b, khqrMd5Of(body), store, priced.total) : Json();
             if (khqr.is_object()) addKhqrDetails(sale["payment"], khqr);
@@ -1098,12 +939,16 @@ void addPosRoutes(Router &router, Backend &backend) {
             throw invalid(QStringLiteral("refund_method must be the method, %1").arg(method));
         const QString reason = requireText(body, "reason").trimmed();
         if (textOf(sale, "status") == QLatin1String("refunded"))
-            throw HttpError(409, QStringLiteral("Sale %1 is already refunded").arg(textOf(sale, "_id")),
+            throw HttpError(409, QStringLiteral("Sale %1 is already refunded").arg(textOf(sale, "receipt_number")),
                             QStringLiteral("already_refunded"));
         if (textOf(sale, "status") == QLatin1String("voided"))
             throw HttpError(409, QStringLiteral("Sale %1 is voided").arg(textOf(sale, "receipt_number")), QStringLiteral("voided"));
         if (!soldToday(sale))
             throw HttpError(422, QStringLiteral("Only sales made today can be refunded"), QStringLiteral("refund_window_closed"));
+        // Money goes back by the tender it came in by; a split sale gives back in its own shares.
+        if (const QString paidBy = methodOf(sale); method != paidBy)
+            throw invalid(QStringLiteral("Sale %1 was paid by %2: refund it by %2, not by %3")
+                              .arg(textOf(sale, "receipt_number"), paidBy, method));
         // A refund is paid from the drawer open now, the caller's own; a counted shift stays as counted.
         const auto shift = openShiftOf(*b, store, request.session.userId);
         if (!shift)
@@ -1121,9 +966,10 @@ void addPosRoutes(Router &router, Backend &backend) {
                           {"refunded_by", str(request.session.userId)},
                           {"refunded_at", str(nowIso())}};
         std::optional<Json> refunded;
+        QStringList unstocked;
         // The stock, the refund and the sale move together or not at all.
         b->database().transaction([&] {
-            restock(*b, sale, refund.lines, +1, request.session.userId);
+            unstocked = restock(*b, sale, refund.lines, +1, request.session.userId);
             Json kept = record;
             kept["store_id"] = str(store);
             kept["sale_id"] = sale.at("_id");
@@ -1135,6 +981,10 @@ void addPosRoutes(Router &router, Backend &backend) {
                                               {"status", refund.whole ? std::string("refunded") : str(textOf(sale, "status"))},
                                               {"refund", record}});
         });
+        if (!unstocked.isEmpty())
+            return envelope(*refunded, QStringLiteral("Sale refunded; back to no stock, as the product or variant was "
+                                                      "deleted since: %1")
+                                           .arg(unstocked.join(QStringLiteral(", "))));
         return envelope(*refunded, QStringLiteral("Sale refunded"));
     });
 }

@@ -4,6 +4,7 @@
 #include "routes/product_records.h"
 #include "routes/router.h"
 #include "store/ids.h"
+#include "store/name_fold.h"
 #include "store/upload_store.h"
 
 #include <QHash>
@@ -120,7 +121,8 @@ std::optional<QString> namedVariantId(const Json &given) {
     return std::nullopt;
 }
 
-// Attributes by trimmed name and value text; a null value matches only a null value.
+// Attributes by trimmed name and by value text folded as brand names are (blanks of any kind,
+// zero-width marks and case do not tell two values apart); a null value matches only a null value.
 QMap<QString, QString> attributeTexts(const Json &variant) {
     const Json attributes = variant.contains("attributes") && variant["attributes"].is_object() ? variant["attributes"]
                             : variant.contains("options") && variant["options"].is_object()   ? variant["options"]
@@ -128,8 +130,8 @@ QMap<QString, QString> attributeTexts(const Json &variant) {
     QMap<QString, QString> texts;
     for (const auto &[name, value] : attributes.items()) {
         const QString text = value.is_null()     ? QStringLiteral("n")
-                             : value.is_string() ? QStringLiteral("s:") + qstr(value.get<std::string>()).trimmed()
-                                                 : QStringLiteral("s:") + qstr(value.dump()).trimmed();
+                             : value.is_string() ? QStringLiteral("s:") + foldedName(qstr(value.get<std::string>()))
+                                                 : QStringLiteral("s:") + foldedName(qstr(value.dump()));
         texts.insert(qstr(name).trimmed(), text);
     }
     return texts;
@@ -217,8 +219,8 @@ VariantRows variantRows(const Json &rows, const QString &productSku, const Json 
 
 // The product keys of a create or update body, type-checked against what a product answer holds.
 // `creating` a product from its draft also matches variant rows by attributes. New stock rows are
-// kept in `places`.
-Json productChanges(const Json &body, const Json &current, bool creating, const StockPlaces &places) {
+// kept in `places`; the stock rows of variants the write removes are added to `removedStock`.
+Json productChanges(const Json &body, const Json &current, bool creating, const StockPlaces &places, Json &removedStock) {
     Json changes = Json::object();
     std::optional<Json> variantStock;
     std::optional<Json> initialStock;
@@ -260,17 +262,26 @@ Json productChanges(const Json &body, const Json &current, bool creating, const 
             Json images = Json::array();
             const Json stored = current.value("images", Json::array());
             for (const auto &image : value) {
-                if (image.is_object() && image.contains("url") && image["url"].is_string()) images.push_back(image);
+                if (image.is_object() && image.contains("url") && image["url"].is_string()) {
+                    images.push_back(image);
+                    continue;
+                }
                 // A saved edit names the images it keeps by stored id or address, in their new order;
                 // a draft's update and the product made from it name only images uploaded to that draft.
-                if (!image.is_string()) continue;
+                // Anything else is refused whole, so a bad entry never drops the pictures.
+                if (!image.is_string())
+                    throw invalidField(QStringLiteral("images must hold image objects with a url, or the id or address "
+                                                      "of an image of the product; %1 is neither")
+                                           .arg(qstr(image.dump()).left(80)));
                 const auto known = std::find_if(stored.begin(), stored.end(), [&image](const Json &entry) {
                     return entry.value("image_id", Json()) == image || entry.value("url", Json()) == image;
                 });
-                if (known == stored.end() && current.contains("device_id"))
-                    throw invalidField(QStringLiteral("images names %1, which was not uploaded to this draft")
-                                           .arg(qstr(image.get<std::string>())));
-                if (known == stored.end()) continue;
+                if (known == stored.end())
+                    throw invalidField(current.contains("device_id")
+                                           ? QStringLiteral("images names %1, which was not uploaded to this draft")
+                                                 .arg(qstr(image.get<std::string>()))
+                                           : QStringLiteral("images names %1, which is no image of this product")
+                                                 .arg(qstr(image.get<std::string>()).left(80)));
                 Json kept = *known;
                 kept["sort_order"] = images.size();
                 images.push_back(std::move(kept));
@@ -280,7 +291,16 @@ Json productChanges(const Json &body, const Json &current, bool creating, const 
             if (!value.is_array()) throw fail("a list");
             auto rows = variantRows(value, textOf(body, "sku"), current, creating, places);
             changes["has_variants"] = !rows.variants.empty();
-            if (!rows.variants.empty()) variantStock = std::move(rows.stock);
+            QSet<QString> kept;
+            for (const auto &variant : rows.variants) kept.insert(textOf(variant, "_id"));
+            // A removed variant's stock leaves with it, as deleting the variant writes it off.
+            Json unvaried = Json::array();
+            for (const auto &row : current.value("inventories", Json::array())) {
+                const bool ofVariant = row.is_object() && row.value("variant_id", Json()).is_string();
+                if (ofVariant && !kept.contains(textOf(row, "variant_id"))) removedStock.push_back(row);
+                else if (!ofVariant) unvaried.push_back(row);
+            }
+            variantStock = rows.variants.empty() ? std::move(unvaried) : std::move(rows.stock);
             changes[key] = std::move(rows.variants);
         } else if (key == "initial_stock") {
             if (!value.is_array()) throw fail("a list");
@@ -510,7 +530,8 @@ void addProductRoutes(Router &router, Backend &backend) {
             throw HttpError(409, QStringLiteral("Product %1 is not a draft").arg(id), QStringLiteral("conflict"));
         const Json body = withRelativeMedia(request.jsonBody(), baseOf(request));
         requireText(body, "name");
-        Json changes = productChanges(body, draft, true, StockPlaces(*b, storeOfSession(request), draft));
+        Json removedStock = Json::array();
+        Json changes = productChanges(body, draft, true, StockPlaces(*b, storeOfSession(request), draft), removedStock);
         requirePublishing(*b, request, draft, changes, true);
         chooseCover(changes, draft);
         settlePictures(changes, draft);
@@ -519,24 +540,34 @@ void addProductRoutes(Router &router, Backend &backend) {
         if (!changes.contains("slug") || textOf(changes, "slug").trimmed().isEmpty())
             changes["slug"] = str(textOf(changes, "name").toLower().simplified().replace(QLatin1Char(' '), QLatin1Char('-')));
         if (!changes.contains("sku")) changes["sku"] = str(QStringLiteral("SKU-") + id.right(6).toUpper());
-        b->documents().update(kCatalogue, id, changes);
-        Json created = *b->documents().get(kCatalogue, id);
-        created.erase("device_id");
-        b->documents().remove(kCatalogue, id);
-        created = b->documents().insertWithId(kCatalogue, created);
+        Json created;
+        b->database().transaction([&] {
+            for (const auto &row : removedStock) writeOffDeletedStock(*b, request, draft, row);
+            b->documents().update(kCatalogue, id, changes);
+            created = *b->documents().get(kCatalogue, id);
+            created.erase("device_id");
+            b->documents().remove(kCatalogue, id);
+            created = b->documents().insertWithId(kCatalogue, created);
+        });
         return envelope(presented(created, request), QStringLiteral("Product created"), 201);
     });
 
     router.add(QStringLiteral("PATCH"), QStringLiteral("products/:id"), products, [b](const Request &request) {
         const QString id = request.params.value(QStringLiteral("id"));
         const Json current = ownProduct(*b, request, id);
+        Json removedStock = Json::array();
         Json changes = productChanges(withRelativeMedia(request.jsonBody(), baseOf(request)), current, false,
-                                      StockPlaces(*b, storeOfSession(request), current));
+                                      StockPlaces(*b, storeOfSession(request), current), removedStock);
         requirePublishing(*b, request, current, changes, false);
         chooseCover(changes, current);
         settlePictures(changes, current);
         requireOwnMedia(*b, request, changes, current);
-        return envelope(withEmbeds(*b, mergedProduct(*b, id, changes), request), QStringLiteral("Product updated"));
+        Json updated;
+        b->database().transaction([&] {
+            for (const auto &row : removedStock) writeOffDeletedStock(*b, request, current, row);
+            updated = mergedProduct(*b, id, changes);
+        });
+        return envelope(withEmbeds(*b, std::move(updated), request), QStringLiteral("Product updated"));
     });
 
     Access publishing = products;

@@ -410,13 +410,15 @@ bool flashSaleOver(const Json &sale) {
     return status == QLatin1String("ended") || status == QLatin1String("cancelled");
 }
 
-// A sale that has not begun is called off; a running one ends now.
+// A sale that has not begun is called off; a running one ends now. Either way its boost ends with it.
 Reply stopFlashSale(Backend &backend, const Request &request) {
     const Json sale = ownFlashSale(backend, request);
     request.jsonBody();  // {} is the body; anything but an object is refused
     if (flashSaleOver(sale)) throw couponRefused(QStringLiteral("The flash sale is over already"));
+    const QString now = isoUtc(backend.clockMs());
     Json changes{{"status", "cancelled"}};
-    if (textOf(sale, "status") == QLatin1String("active")) changes = {{"status", "ended"}, {"end_at", str(isoUtc(backend.clockMs()))}};
+    if (textOf(sale, "status") == QLatin1String("active")) changes = {{"status", "ended"}, {"end_at", str(now)}};
+    if (const QString boosted = textOf(sale, "boosted_until"); !boosted.isEmpty() && boosted > now) changes["boosted_until"] = str(now);
     const auto updated = backend.documents().update(seed::kFlashSales, textOf(sale, "_id"), changes);
     return envelope(shownFlashSale(backend, *updated, request), QStringLiteral("Flash sale stopped"));
 }

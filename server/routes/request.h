@@ -22,6 +22,7 @@ struct Request {
     QUrlQuery query;
     QMap<QString, QString> headers;  // lower-case names
     QByteArray body;
+    QString peerAddress;             // the address the request came from
 
     bool signedIn = false;   // a valid session access token came with it
     TokenGrant session;      // its user and bound store when signedIn

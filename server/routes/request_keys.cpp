@@ -14,6 +14,13 @@ const QString kKeyHeader = QStringLiteral("idempotency-key");
 
 bool isRead(const QString &method) { return method == QLatin1String("GET") || method == QLatin1String("HEAD"); }
 
+// Sign-in, token renewal and the password routes answer with secrets or take them: none of it is
+// kept, and the same request asks again (after a password change, it is refused).
+bool keepsNoAnswer(const QString &path) {
+    return path == QLatin1String("auth") || path.startsWith(QLatin1String("auth/")) ||
+           path.endsWith(QLatin1String("-password"));
+}
+
 // Whose keys these are: a key is the caller's own, and a session bound to another store is
 // another caller. Calls without a session (the application token) share one space.
 QString callerOf(const Request &request) {
@@ -40,7 +47,7 @@ RequestKeys::RequestKeys(const Database &database) : db_(database) {
 }
 
 Reply RequestKeys::answer(const Request &request, const std::function<Reply()> &handle) const {
-    if (isRead(request.method) || !request.headers.contains(kKeyHeader)) return handle();
+    if (isRead(request.method) || !request.headers.contains(kKeyHeader) || keepsNoAnswer(request.path)) return handle();
     const QString key = request.headers.value(kKeyHeader).trimmed();
     if (key.isEmpty() || key.size() > kLongestKey)
         throw HttpError(400, QStringLiteral("The request key must be 1 to %1 characters long.").arg(kLongestKey),

@@ -15,7 +15,8 @@ struct Request;
 // that went through is answered with that first answer and does nothing more, when it comes from
 // the same caller (user and bound store) as the same request (method, path, query and body). Under
 // a key of another request it is refused with 409. Only answers of writes that went through (2xx)
-// are kept, so a refused request can be corrected and sent again under its key. The keys live in
+// are kept, so a refused request can be corrected and sent again under its key. Sign-in, token
+// renewal and password routes go past the keys: no kept answer holds a secret. The keys live in
 // the database: a restart on the same file keeps them.
 class RequestKeys {
 public:

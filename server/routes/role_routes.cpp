@@ -78,6 +78,19 @@ QString derivedCode(const QString &name) {
     return code.trimmed().replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral("_"));
 }
 
+// Staff tell roles apart by name and code: another role of the store holding either is refused.
+void requireUniqueRole(DocumentStore &docs, const QString &storeId, const QString &name, const QString &code,
+                       const QString &self = {}) {
+    for (const auto &role : docs.findBy(kRoleDocs, QStringLiteral("store_id"), Json(str(storeId)))) {
+        if (textOf(role, "_id") == self) continue;
+        if (!name.isEmpty() && textOf(role, "name").compare(name, Qt::CaseInsensitive) == 0)
+            throw HttpError(409, QStringLiteral("This store already has a role named %1").arg(name), QStringLiteral("conflict"));
+        if (!code.isEmpty() && textOf(role, "code").compare(code, Qt::CaseInsensitive) == 0)
+            throw HttpError(409, QStringLiteral("This store already has a role with the code %1").arg(code),
+                            QStringLiteral("conflict"));
+    }
+}
+
 Json catalogue(DocumentStore &docs) {
     // module → resource → permissions, in the catalogue's own order.
     Json groups = Json::array();
@@ -147,6 +160,7 @@ void addRoleRoutes(Router &router, Backend &backend) {
         const auto name = requireText(body, "name").trimmed();
         auto code = optionalText(body, "code").value_or(QString()).trimmed();
         if (code.isEmpty()) code = derivedCode(name);
+        requireUniqueRole(docs, request.session.storeId, name, code);
         const auto created = docs.create(kRoleDocs, {{"name", str(name)},
                                                   {"code", str(code)},
                                                   {"description", textOrNull(optionalText(body, "description").value_or(QString()))},
@@ -164,7 +178,9 @@ void addRoleRoutes(Router &router, Backend &backend) {
         const auto body = request.jsonBody();
         Json changes = Json::object();
         if (body.contains("name")) changes["name"] = str(requireText(body, "name").trimmed());
-        if (body.contains("code")) changes["code"] = str(optionalText(body, "code").value_or(QString()));
+        if (body.contains("code")) changes["code"] = str(optionalText(body, "code").value_or(QString()).trimmed());
+        requireUniqueRole(docs, request.session.storeId, changes.contains("name") ? textOf(changes, "name") : QString(),
+                          changes.contains("code") ? textOf(changes, "code") : QString(), textOf(role, "_id"));
         if (body.contains("description"))
             changes["description"] = textOrNull(optionalText(body, "description").value_or(QString()));
         if (body.contains("status")) {

@@ -30,6 +30,20 @@ void refuseSuspendedStoreWrite(const DocumentStore &documents, const Request &re
                     QStringLiteral("store_suspended"));
 }
 
+// An inactive store takes no sale at its counter until it is set active again; its staff still
+// sign in, read and put things in order.
+bool isCounterSale(const QString &method, const QStringList &segments) {
+    return method == QLatin1String("POST") && segments == QStringList{QStringLiteral("pos"), QStringLiteral("sales")};
+}
+
+void refuseInactiveStoreSale(const DocumentStore &documents, const Request &request) {
+    if (!request.signedIn || request.session.storeId.isEmpty()) return;
+    const auto store = documents.get(QStringLiteral("stores"), request.session.storeId);
+    if (store && textOf(*store, "status") == QLatin1String("inactive"))
+        throw HttpError(403, QStringLiteral("This store is inactive; it takes no sales until it is set active again"),
+                        QStringLiteral("store_inactive"));
+}
+
 // Signing in and out and the password check stay open to a suspended store's staff.
 bool answersSuspendedStores(const QStringList &segments) {
     return !segments.isEmpty() && segments.front() == QLatin1String("auth");
@@ -80,8 +94,9 @@ void Router::add(const QString &method, const QString &pattern, Access access, H
             return handler(request);
         };
     else if (!answersSuspendedStores(segments))
-        handler = [docs = &documents_, handler = std::move(handler)](const Request &request) {
+        handler = [docs = &documents_, sale = isCounterSale(method, segments), handler = std::move(handler)](const Request &request) {
             refuseSuspendedStoreWrite(*docs, request);
+            if (sale) refuseInactiveStoreSale(*docs, request);
             return handler(request);
         };
     routes_.push_back({method, std::move(segments), std::move(access), std::move(handler), administration});

@@ -151,9 +151,11 @@ void addSellerPlanRoutes(Router &router, Backend &backend) {
         }
         return envelope(items);
     });
-    router.add(QStringLiteral("POST"), base + QStringLiteral("upgrade"), access,
+    // Buying and cancelling the plan spend the store's money: a right of its own.
+    const Access buying = Access::viewManage(QStringLiteral("subscription"));
+    router.add(QStringLiteral("POST"), base + QStringLiteral("upgrade"), buying,
                [b](const Request &request) { return d::upgrade(*b, request); });
-    router.add(QStringLiteral("POST"), base + QStringLiteral("cancel"), access,
+    router.add(QStringLiteral("POST"), base + QStringLiteral("cancel"), buying,
                [b](const Request &request) { return d::cancelRenewal(*b, request); });
 }
 

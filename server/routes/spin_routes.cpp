@@ -1,10 +1,12 @@
 #include "routes/spin_routes.h"
 
 #include "backend.h"
+#include "routes/product_records.h"
 #include "routes/router.h"
 #include "seed/category_seed.h"
 #include "store/document_store.h"
 #include "store/ids.h"
+#include "store/upload_store.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -115,6 +117,20 @@ Json gameChanges(const Json &body, bool creating) {
         out["ends_at"].get<std::string>() < out["starts_at"].get<std::string>())
         throw refused(QStringLiteral("ends_at must not be before starts_at"));
     return out;
+}
+
+// The free spins are part of the day's spins, so they cannot outnumber them. A maximum of 0 is
+// the default of 10, as the apps read it.
+void requireFreeWithinDaily(const Json &game) {
+    const int daily = game.value("max_spins_per_day", 0);
+    if (game.value("free_spins_per_day", 0) > (daily == 0 ? 10 : daily))
+        throw refused(QStringLiteral("free_spins_per_day must not be above max_spins_per_day"));
+}
+
+// A prize's picture is one the administrator uploaded, or the one the slice holds already.
+void requirePrizeImage(Backend &backend, const Request &request, const Json &item, const QString &held = {}) {
+    uploads::requireOwnAddress(backend, uploads::uploaderOf(request), product_records::baseOf(request), QStringLiteral("image"),
+                               textOf(item, "image"), {held});
 }
 
 Json couponConfig(const Json &body) {
@@ -348,6 +364,7 @@ void addSpinRoutes(Router &router, Backend &backend) {
                   {"is_active", false}, {"priority", 0}, {"cost_per_spin", 0}, {"free_spins_per_day", 1},
                   {"max_spins_per_day", 10}, {"theme_color", "#FFB300"}, {"starts_at", nullptr}, {"ends_at", nullptr}};
         for (auto it = fields.begin(); it != fields.end(); ++it) game[it.key()] = it.value();
+        d::requireFreeWithinDaily(game);
         return envelope(d::detail(*b, b->documents().create(d::kGames, std::move(game))), QStringLiteral("Game created"), 201);
     });
     route("GET", "super-admin/spin/games/:id", [b](const Request &r) {
@@ -355,10 +372,13 @@ void addSpinRoutes(Router &router, Backend &backend) {
     });
     route("PUT", "super-admin/spin/games/:id", [b](const Request &r) {
         const QString id = r.params.value(QStringLiteral("id"));
-        d::existing(*b, d::kGames, id, "Game");
+        Json game = d::existing(*b, d::kGames, id, "Game");
         const Json body = r.jsonBody();
         if (body.contains("is_active")) throw d::refused(QStringLiteral("is_active changes only through activate"));
-        const auto updated = b->documents().update(d::kGames, id, d::gameChanges(body, false));
+        const Json changes = d::gameChanges(body, false);
+        for (auto it = changes.begin(); it != changes.end(); ++it) game[it.key()] = it.value();
+        d::requireFreeWithinDaily(game);
+        const auto updated = b->documents().update(d::kGames, id, changes);
         return envelope(d::detail(*b, *updated), QStringLiteral("Game saved"));
     });
     route("DELETE", "super-admin/spin/games/:id", [b](const Request &r) {
@@ -378,6 +398,7 @@ void addSpinRoutes(Router &router, Backend &backend) {
         const QString gameId = d::text(body, "game_id", 40, true);
         d::existing(*b, d::kGames, gameId, "Game");
         Json item = d::itemChanges(body);
+        d::requirePrizeImage(*b, r, item);
         item["game_id"] = str(gameId);
         return envelope(d::withCategories(*b, b->documents().create(d::kItems, std::move(item))), QStringLiteral("Slice added"), 201);
     });
@@ -386,6 +407,7 @@ void addSpinRoutes(Router &router, Backend &backend) {
         const QString id = r.params.value(QStringLiteral("id"));
         const Json old = d::existing(*b, d::kItems, id, "Slice");
         Json changes = d::itemChanges(r.jsonBody());
+        d::requirePrizeImage(*b, r, changes, textOf(old, "image"));
         if (!changes.contains("coupon_config")) changes["coupon_config"] = nullptr;
         if (!changes.contains("coupon_code")) changes["coupon_code"] = nullptr;
         Json merged = old;

@@ -38,9 +38,27 @@ Json staffMember(DocumentStore &docs, const Request &request) {
     return *user;
 }
 
-// A member another member may change: never one who holds a right the caller lacks.
-Json staffToChange(Backend &b, const Request &request) {
+// An account made for the store: its own store is this one, or (an account from before stores
+// were noted on accounts) it holds roles in no other store.
+bool madeFor(DocumentStore &docs, const Json &user, const QString &storeId) {
+    const auto home = textOf(user, "store_id");
+    if (!home.isEmpty()) return home == storeId;
+    for (const auto &grant : docs.findBy(kStaffGrants, QStringLiteral("user_id"), user.at("_id"))) {
+        const auto grantStore = textOf(grant, "store_id");
+        if (!grantStore.isEmpty() && grantStore != storeId) return false;
+    }
+    return true;
+}
+
+// A member whose account itself (password, status, name) this store may change: one made for it.
+// From a shared account the store can only take its own roles and rights.
+Json ownStaffMember(Backend &b, const Request &request) {
     auto user = staffMember(b.documents(), request);
+    if (!madeFor(b.documents(), user, request.session.storeId))
+        throw HttpError(403,
+                        QStringLiteral("This account belongs to another store; this store can only take away the roles "
+                                       "and rights it gave"),
+                        QStringLiteral("forbidden"));
     requireTargetWithinCaller(b, request, textOf(user, "_id"));
     return user;
 }
@@ -225,7 +243,7 @@ void addStaffRoutes(Router &router, Backend &backend) {
         return envelope(detailView(*b, staffMember(docs, request), request.session.storeId));
     });
     router.add(QStringLiteral("PATCH"), item, manage, [b, &docs](const Request &request) {
-        const auto user = staffToChange(*b, request);
+        const auto user = ownStaffMember(*b, request);
         const auto body = request.jsonBody();
         Json changes = Json::object();
         if (auto first = optionalText(body, "first_name")) changes["first_name"] = str(*first);
@@ -250,7 +268,7 @@ void addStaffRoutes(Router &router, Backend &backend) {
         for (const auto &grant : docs.findBy(kStaffOverrides, QStringLiteral("user_id"), Json(str(userId))))
             if (textOf(grant, "store_id") == request.session.storeId) docs.remove(kStaffOverrides, textOf(grant, "_id"));
         // Its sessions for this store end with it; an account that goes takes all its sessions along.
-        if (textOf(user, "store_id") == request.session.storeId) {
+        if (madeFor(docs, user, request.session.storeId)) {
             docs.remove(kStaffUsers, userId);
             b->tokens().endSessions(userId);
         } else {
@@ -259,14 +277,12 @@ void addStaffRoutes(Router &router, Backend &backend) {
         return envelope(nullptr, QStringLiteral("User deleted"));
     });
     router.add(QStringLiteral("PATCH"), QStringLiteral("users/:id/reset-password"), manage, [b, &docs](const Request &request) {
-        const auto user = staffMember(docs, request);
+        const auto user = ownStaffMember(*b, request);
         requireNotOwnerUnlessSelf(*b, request, textOf(user, "_id"));
-        requireTargetWithinCaller(*b, request, textOf(user, "_id"));
         const auto body = request.jsonBody();
         const auto password = requireText(body, "new_password");
         if (password.size() < 8) throw invalidStaff(QStringLiteral("new_password must have at least 8 characters"));
-        b->accounts().setPassword(textOf(user, "_id"), password);
-        endSessionsAfterPasswordChange(*b, request, textOf(user, "_id"));
+        changePassword(*b, request, textOf(user, "_id"), password);
         docs.update(kStaffUsers, textOf(user, "_id"),
                     {{"must_change_password", body.contains("must_change_password") && body.at("must_change_password").is_boolean()
                                                   ? body.at("must_change_password").get<bool>()
@@ -278,7 +294,7 @@ void addStaffRoutes(Router &router, Backend &backend) {
         if (textOf(user, "_id") == request.session.userId)
             throw HttpError(403, QStringLiteral("You cannot change your own status"), QStringLiteral("forbidden"));
         requireNotOwnerUnlessSelf(*b, request, textOf(user, "_id"));
-        requireTargetWithinCaller(*b, request, textOf(user, "_id"));
+        ownStaffMember(*b, request);
         const auto status = requireStaffStatus(requireText(request.jsonBody(), "status"));
         const auto updated = docs.update(kStaffUsers, textOf(user, "_id"), {{"status", str(status)}});
         // A switched-off account works no more, with the sessions it holds or any other.

@@ -165,7 +165,8 @@ qint64 priceCents(const std::optional<Json> &plan, const QString &interval) {
 // the period's interval for the whole days left (a day begun counts, a month is 30 days, a year
 // 365), rounded to the cent, halves up; a move down books nothing and refunds nothing. The interval
 // chosen is the one of the periods after it. With no paid time left a new period of the chosen
-// interval starts now at its full price. The free tier drops the store at once, time left and all.
+// interval starts now at its full price, as when a store renews its own tier once its period ended.
+// The free tier drops the store at once, time left and all.
 struct TierChange {
     bool keepsEnd = false;
     QDateTime end;               // invalid for the free tier
@@ -177,8 +178,8 @@ TierChange tierChange(Backend &backend, const Json &subscription, const QString 
     const qint64 now = backend.clockMs();
     const QString fromTier = textOf(subscription, "tier");
     const QString fromInterval = intervalOf(subscription);
-    const QDateTime end = instant(subscription, "current_period_end");
-    const bool running = fromTier != QLatin1String("basic") && end.isValid() && end.toMSecsSinceEpoch() > now;
+    const QDateTime end = store_plan_records::paidEndAt(subscription, now);
+    const bool running = end.isValid();
     if (tier == fromTier && (tier == QLatin1String("basic") || (running && interval == fromInterval)))
         throw detailConflict(QStringLiteral("The store is already on this plan"));
     TierChange change;
@@ -195,11 +196,74 @@ TierChange tierChange(Backend &backend, const Json &subscription, const QString 
         if (cents > 0) change.cents = cents;
         return change;
     }
-    const QDateTime start = QDateTime::fromMSecsSinceEpoch(now, Qt::UTC);
-    change.end = interval == QLatin1String("year") ? start.addYears(1) : start.addMonths(1);
+    change.end = store_plan_records::periodAfter(QDateTime::fromMSecsSinceEpoch(now, Qt::UTC), interval);
     change.invoiceInterval = interval;
     if (const qint64 price = priceCents(plan, interval); price > 0) change.cents = price;
     return change;
+}
+
+// The tier and interval a change or its quote asks for, checked.
+void checkAskedPlan(Backend &backend, const QString &tier, const QString &interval) {
+    if (!planOfTier(backend, tier)) throw detailRefused(QStringLiteral("Unknown tier"));
+    if (interval != QLatin1String("month") && interval != QLatin1String("year"))
+        throw detailRefused(QStringLiteral("interval must be month or year"));
+}
+
+const char *kindOf(const TierChange &change, const QString &tier) {
+    if (tier == QLatin1String("basic")) return "to_free";
+    return change.keepsEnd ? "keeps_period" : "new_period";
+}
+
+// The store's pending invoice for `tier`, which a manual change does not settle.
+Json pendingOfTier(Backend &backend, const QString &storeId, const QString &tier) {
+    Json found = nullptr;
+    for (const auto &invoice : backend.documents().findBy(seed::kStorePlanInvoices, QStringLiteral("store_id"), str(storeId)))
+        if (textOf(invoice, "status") == QLatin1String("pending") && textOf(invoice, "tier") == tier)
+            found = {{"_id", invoice.at("_id")},
+                     {"tier", invoice.at("tier")},
+                     {"interval", invoice.value("interval", Json("month"))},
+                     {"amount", invoice.value("amount", Json(0))},
+                     {"reference", invoice.value("reference", Json(""))}};
+    return found;
+}
+
+// What the change to `tier` on `interval` books now, as the question before it names it.
+Json tierQuoteJson(Backend &backend, const Json &subscription, const TierChange &change, const QString &tier, const QString &interval) {
+    const QDateTime paidEnd = store_plan_records::paidEndAt(subscription, backend.clockMs());
+    const qint64 daysLeft = paidEnd.isValid() ? (paidEnd.toMSecsSinceEpoch() - backend.clockMs() + kDayMs - 1) / kDayMs : 0;
+    return {{"kind", kindOf(change, tier)},
+            {"from_tier", str(textOf(subscription, "tier"))},
+            {"from_interval", str(intervalOf(subscription))},
+            {"tier", str(tier)},
+            {"interval", str(interval)},
+            {"amount", change.cents ? Json(double(*change.cents) / 100.0) : Json(nullptr)},
+            {"period_end", isoOf(change.end)},
+            {"paid_end", isoOf(paidEnd)},
+            {"days_left", daysLeft},
+            {"suspended", boolOf(subscription, "suspended")},
+            {"pending_invoice", pendingOfTier(backend, textOf(subscription, "store_id"), tier)}};
+}
+
+Reply tierQuote(Backend &backend, const Request &request) {
+    const Json store = storeOf(backend, request);
+    const QString tier = request.queryValue(QStringLiteral("tier"));
+    const QString interval = request.queryValue(QStringLiteral("interval"));
+    checkAskedPlan(backend, tier, interval);
+    const Json subscription = subscriptionOf(backend, textOf(store, "_id"));
+    return envelope(tierQuoteJson(backend, subscription, tierChange(backend, subscription, tier, interval), tier, interval));
+}
+
+QString amountWords(const std::optional<qint64> &cents) {
+    return cents ? QStringLiteral("$%1.%2").arg(*cents / 100).arg(*cents % 100, 2, 10, QLatin1Char('0')) : QStringLiteral("no invoice");
+}
+
+// The amount a body names under "amount": none when absent; null names no invoice.
+std::optional<std::optional<qint64>> namedCentsOf(const Json &body) {
+    const auto it = body.find("amount");
+    if (it == body.end()) return std::nullopt;
+    if (it->is_null()) return std::optional<qint64>();
+    if (!it->is_number()) throw detailRefused(QStringLiteral("amount must be a number or null"));
+    return std::optional<qint64>(std::llround(QString::number(it->get<double>() * 100.0, 'g', 15).toDouble()));
 }
 
 Reply setTier(Backend &backend, const Request &request) {
@@ -207,13 +271,21 @@ Reply setTier(Backend &backend, const Request &request) {
     const Json body = request.jsonBody();
     const QString tier = requireText(body, "tier");
     const QString interval = requireText(body, "interval");
+    checkAskedPlan(backend, tier, interval);
     const Json note = noteOf(body);
-    if (!planOfTier(backend, tier)) throw detailRefused(QStringLiteral("Unknown tier"));
-    if (interval != QLatin1String("month") && interval != QLatin1String("year"))
-        throw detailRefused(QStringLiteral("interval must be month or year"));
     const QString storeId = textOf(store, "_id");
     const Json subscription = subscriptionOf(backend, storeId);
-    const TierChange change = tierChange(backend, subscription, tier, interval);
+    TierChange change = tierChange(backend, subscription, tier, interval);
+    // What the question named is what is booked, or nothing is.
+    const auto namedCents = namedCentsOf(body);
+    const auto namedEnd = store_plan_records::namedEndOf(body);
+    const bool startsNow = tier != QLatin1String("basic") && !change.keepsEnd;
+    if ((namedCents && *namedCents != change.cents) ||
+        (namedEnd && !store_plan_records::namedEndHolds(*namedEnd, change.end, startsNow)))
+        throw detailConflict(QStringLiteral("The change now books %1 with the period to %2, not what was asked: nothing was booked. Ask again.")
+                                 .arg(amountWords(change.cents),
+                                      change.end.isValid() ? isoUtc(change.end.toMSecsSinceEpoch()) : QStringLiteral("no end")));
+    if (namedEnd && startsNow) change.end = *namedEnd;
     const QDateTime now = utcNow(backend);
     Json changes = {{"tier", str(tier)}, {"interval", str(interval)}, {"grace_until", nullptr}};
     if (tier == QLatin1String("basic")) {
@@ -317,6 +389,7 @@ void addStorePlanDetailRoutes(Router &router, Backend &backend) {
                    [b, handler](const Request &request) { return handler(*b, request); });
     };
     add("GET", d::kDetailPath, [](Backend &bk, const Request &request) { return envelope(d::detailJson(bk, d::storeOf(bk, request))); });
+    add("GET", d::kDetailPath + QStringLiteral("/tier/quote"), d::tierQuote);
     add("PUT", d::kDetailPath + QStringLiteral("/tier"), d::setTier);
     add("POST", d::kDetailPath + QStringLiteral("/extend"), d::extend);
     add("POST", d::kDetailPath + QStringLiteral("/suspend"), d::suspend);

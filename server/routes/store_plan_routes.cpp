@@ -272,35 +272,106 @@ void timeline(Backend &backend, const Request &request, const Json &invoice, con
                                                           {"by", str(request.session.userId)}});
 }
 
-Reply confirmInvoice(Backend &backend, const Request &request) {
-    const Json invoice = pendingInvoice(backend, request);
+// The latest manual change of the store to the invoice's tier made after the seller asked for it.
+Json bookedByHandAt(Backend &backend, const Json &invoice) {
+    const QString asked = textOf(invoice, "created_at");
+    QString latest;
+    for (const auto &entry : backend.documents().findBy(seed::kStorePlanTimeline, QStringLiteral("store_id"), invoice.at("store_id"))) {
+        const QString at = textOf(entry, "created_at");
+        if (textOf(entry, "event") == QLatin1String("set_tier") && textOf(entry, "to_tier") == textOf(invoice, "tier") && at >= asked &&
+            at > latest)
+            latest = at;
+    }
+    return textOrNull(latest);
+}
+
+// What confirming a pending invoice books now.
+struct InvoiceBooking {
+    Json invoice;
+    std::optional<Json> subscription;  // none for a store that never had one
+    store_plan_records::BookedPeriod period;
+    bool suspended = false;
+};
+
+InvoiceBooking invoiceBooking(Backend &backend, const Request &request) {
+    InvoiceBooking booking;
+    booking.invoice = pendingInvoice(backend, request);
+    const QString tier = textOf(booking.invoice, "tier");
     // A store on a tier nobody offers would read empty limits as unlimited.
-    if (!planOfTier(backend, textOf(invoice, "tier")))
-        throw HttpError(409, QStringLiteral("The tier %1 of this invoice no longer exists").arg(textOf(invoice, "tier")),
-                        QStringLiteral("conflict"));
-    const QString storeId = textOf(invoice, "store_id");
-    const bool yearly = textOf(invoice, "interval") == QLatin1String("year");
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
-    const QString end = isoUtc((yearly ? now.addYears(1) : now.addMonths(1)).toMSecsSinceEpoch());
-    Json period = {{"tier", invoice.at("tier")},
-                   {"status", "active"},
-                   {"interval", yearly ? "year" : "month"},
-                   {"current_period_end", str(end)},
-                   {"suspended", false}};
+    if (!planOfTier(backend, tier))
+        throw HttpError(409, QStringLiteral("The tier %1 of this invoice no longer exists").arg(tier), QStringLiteral("conflict"));
+    booking.subscription = store_plan_records::subscriptionOfStore(backend, textOf(booking.invoice, "store_id"));
+    const Json current = booking.subscription ? *booking.subscription : Json{{"tier", "basic"}, {"interval", "month"}};
+    const QString interval = textOf(booking.invoice, "interval") == QLatin1String("year") ? QStringLiteral("year") : QStringLiteral("month");
+    booking.period = store_plan_records::bookedPeriod(current, tier, interval, backend.clockMs());
+    booking.suspended = boolOf(current, "suspended");
+    return booking;
+}
+
+Json isoOrNull(const QDateTime &when) { return when.isValid() ? Json(str(isoUtc(when.toMSecsSinceEpoch()))) : Json(nullptr); }
+
+Json invoiceQuote(Backend &backend, const InvoiceBooking &booking) {
+    const Json current = booking.subscription.value_or(Json::object());
+    return {{"invoice_id", booking.invoice.at("_id")},
+            {"store_id", booking.invoice.at("store_id")},
+            {"tier", booking.invoice.at("tier")},
+            {"interval", str(textOf(booking.invoice, "interval") == QLatin1String("year") ? QStringLiteral("year") : QStringLiteral("month"))},
+            {"amount", booking.invoice.value("amount", Json(0))},
+            {"from_tier", str(current.contains("tier") ? textOf(current, "tier") : QStringLiteral("basic"))},
+            {"extends_paid", booking.period.extendsPaid},
+            {"paid_end", isoOrNull(booking.period.paidEnd)},
+            {"period_end", isoOrNull(booking.period.end)},
+            {"days_given_up", booking.period.daysGivenUp},
+            {"suspended", booking.suspended},
+            {"booked_by_hand_at", bookedByHandAt(backend, booking.invoice)}};
+}
+
+// A paid invoice books its own period and never lifts a suspension. A body that names the end and
+// the suspension its question showed books nothing when the server's own differ.
+Reply confirmInvoice(Backend &backend, const Request &request) {
+    const Json body = request.body.trimmed().isEmpty() ? Json::object() : request.jsonBody();
+    const InvoiceBooking booking = invoiceBooking(backend, request);
+    QDateTime end = booking.period.end;
+    if (const auto named = store_plan_records::namedEndOf(body)) {
+        if (!store_plan_records::namedEndHolds(*named, end, !booking.period.extendsPaid))
+            throw HttpError(409,
+                            QStringLiteral("The period would now run to %1, not to %2 as asked: nothing was booked. Ask again.")
+                                .arg(isoUtc(end.toMSecsSinceEpoch()), named->isValid() ? isoUtc(named->toMSecsSinceEpoch()) : QStringLiteral("no end")),
+                            QStringLiteral("conflict"));
+        end = *named;
+    }
+    if (const auto it = body.find("suspended"); it != body.end()) {
+        if (!it->is_boolean()) throw planRefused(QStringLiteral("suspended must be true or false"));
+        if (it->get<bool>() != booking.suspended)
+            throw HttpError(409,
+                            booking.suspended ? QStringLiteral("The store was suspended since the question was asked: nothing was booked")
+                                              : QStringLiteral("The store was reactivated since the question was asked: nothing was booked"),
+                            QStringLiteral("conflict"));
+    }
+    const QString storeId = textOf(booking.invoice, "store_id");
+    const QString endText = isoUtc(end.toMSecsSinceEpoch());
+    const QString now = isoUtc(backend.clockMs());
+    Json period = {{"tier", booking.invoice.at("tier")},
+                   {"status", booking.suspended ? "suspended" : "active"},
+                   {"interval", textOf(booking.invoice, "interval") == QLatin1String("year") ? "year" : "month"},
+                   {"current_period_end", str(endText)},
+                   {"grace_until", nullptr}};
+    if (!booking.period.extendsPaid) period["activated_at"] = str(now);
     backend.database().transaction([&] {
-        const auto subscriptions = backend.documents().findBy(seed::kStoreSubscriptions, QStringLiteral("store_id"), str(storeId));
-        if (subscriptions.empty()) {
+        if (!booking.subscription) {
             period["store_id"] = str(storeId);
             period["auto_renew"] = true;
+            period["suspended"] = false;
             backend.documents().create(seed::kStoreSubscriptions, period);
         } else {
-            backend.documents().update(seed::kStoreSubscriptions, textOf(subscriptions.front(), "_id"), period);
+            backend.documents().update(seed::kStoreSubscriptions, textOf(*booking.subscription, "_id"), period);
         }
-        backend.documents().update(seed::kStorePlanInvoices, textOf(invoice, "_id"),
-                                   {{"status", "paid"}, {"paid_at", str(nowIso())}, {"confirmed_by", str(request.session.userId)}});
-        timeline(backend, request, invoice, "payment_confirmed", {});
+        backend.documents().update(seed::kStorePlanInvoices, textOf(booking.invoice, "_id"),
+                                   {{"status", "paid"}, {"paid_at", str(now)}, {"period_end", str(endText)},
+                                    {"confirmed_by", str(request.session.userId)}});
+        timeline(backend, request, booking.invoice, "payment_confirmed", {});
     });
-    return envelope(nullptr, QStringLiteral("Payment confirmed"));
+    return envelope({{"period_end", str(endText)}, {"status", period.at("status")}}, QStringLiteral("Payment confirmed"));
 }
 
 Reply rejectInvoice(Backend &backend, const Request &request) {
@@ -320,6 +391,7 @@ Reply listInvoices(Backend &backend, const Request &request) {
     for (auto &invoice : backend.documents().findBy(seed::kStorePlanInvoices, QStringLiteral("status"), "pending")) {
         const auto store = backend.documents().get(QStringLiteral("stores"), textOf(invoice, "store_id"));
         invoice["store"] = {{"_id", invoice.at("store_id")}, {"name", str(store ? textOf(*store, "name") : QString())}};
+        invoice["booked_by_hand_at"] = bookedByHandAt(backend, invoice);
         pending.push_back(std::move(invoice));
     }
     Json items = Json::array();
@@ -362,6 +434,9 @@ void addStorePlanRoutes(Router &router, Backend &backend) {
     add("GET", "stats", [](Backend &bk, const Request &) { return envelope(d::stats(bk)); });
     add("GET", "subscriptions", d::listSubscriptions);
     add("GET", "invoices", d::listInvoices);
+    add("GET", "invoices/:id/quote", [](Backend &bk, const Request &request) {
+        return envelope(d::invoiceQuote(bk, d::invoiceBooking(bk, request)));
+    });
     add("POST", "invoices/:id/confirm", d::confirmInvoice);
     add("POST", "invoices/:id/reject", d::rejectInvoice);
     add("POST", "broadcast", d::broadcast);

@@ -209,14 +209,6 @@ void requireSettingsReader(Backend &backend, const Request &request) {
     throw HttpError(403, QStringLiteral("Missing permission settings manage"), QStringLiteral("forbidden"));
 }
 
-// A receiving account's id as the settings page masks it: the first 2 and the last 3 characters.
-QString maskedBakongId(const QString &accountId) {
-    const QString trimmed = accountId.trimmed();
-    const QString bullets = QString(4, QChar(0x2022));
-    if (trimmed.size() < 7) return QString(6, QChar(0x2022));
-    return trimmed.left(2) + bullets + trimmed.right(3);
-}
-
 bool isMaskedBakongId(const QString &accountId) { return accountId.contains(QChar(0x2022)); }
 
 // Full ids leave the server only while the caller's password check is open.
@@ -254,6 +246,14 @@ Access storeAccess() {
 } // namespace store_routes_detail
 
 Access storeUpdateAccess() { return store_routes_detail::storeAccess(); }
+
+// The first 2 and the last 3 characters, as the settings page masks them.
+QString maskedBakongId(const QString &accountId) {
+    const QString trimmed = accountId.trimmed();
+    const QString bullets = QString(4, QChar(0x2022));
+    if (trimmed.size() < 7) return QString(6, QChar(0x2022));
+    return trimmed.left(2) + bullets + trimmed.right(3);
+}
 
 void requireStoreSettingsReader(Backend &backend, const Request &request) {
     store_routes_detail::requireSettingsReader(backend, request);
@@ -297,7 +297,9 @@ void addStoreRoutes(Router &router, Backend &backend) {
         for (size_t i = first; i < accounts.size() && i < first + size_t(limit); ++i) items.push_back(d::shownAccount(accounts.at(i), reveal));
         return pageEnvelope(std::move(items), page, limit, int(accounts.size()));
     });
-    router.add(QStringLiteral("POST"), QStringLiteral("store/bakong/accounts"), access, [b](const Request &request) {
+    // Where KHQR payments and withdrawals go: a right of its own, not the settings editor's.
+    const Access payouts = Access::viewManage(QStringLiteral("payout"));
+    router.add(QStringLiteral("POST"), QStringLiteral("store/bakong/accounts"), payouts, [b](const Request &request) {
         const QString storeId = d::boundStore(request);
         Json fields = d::unmaskedFields(d::bakongChange(request.jsonBody(), true), {});
         fields["store_id"] = str(storeId);
@@ -306,7 +308,7 @@ void addStoreRoutes(Router &router, Backend &backend) {
         if (created.value("is_default", false)) d::clearOtherDefaults(*b, storeId, textOf(created, "_id"));
         return envelope(created, QStringLiteral("Bakong account created"), 201);
     });
-    router.add(QStringLiteral("PUT"), QStringLiteral("store/bakong/accounts/:id"), access, [b](const Request &request) {
+    router.add(QStringLiteral("PUT"), QStringLiteral("store/bakong/accounts/:id"), payouts, [b](const Request &request) {
         const Json account = d::ownAccount(*b, request);
         d::requirePasswordCheck(*b, request);
         const auto saved = b->documents().update(seed::kBakongAccounts, textOf(account, "_id"),
@@ -314,7 +316,7 @@ void addStoreRoutes(Router &router, Backend &backend) {
         if (saved->value("is_default", false)) d::clearOtherDefaults(*b, textOf(account, "store_id"), textOf(account, "_id"));
         return envelope(*saved, QStringLiteral("Bakong account updated"));
     });
-    router.add(QStringLiteral("DELETE"), QStringLiteral("store/bakong/accounts/:id"), access, [b](const Request &request) {
+    router.add(QStringLiteral("DELETE"), QStringLiteral("store/bakong/accounts/:id"), payouts, [b](const Request &request) {
         const Json account = d::ownAccount(*b, request);
         d::requirePasswordCheck(*b, request);
         b->documents().remove(seed::kBakongAccounts, textOf(account, "_id"));

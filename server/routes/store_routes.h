@@ -29,4 +29,6 @@ Access storeUpdateAccess();
 // 403 unless the caller holds a right that opens the store settings page, where the store's
 // identity, payout accounts, chat-bot link and plan are read.
 void requireStoreSettingsReader(Backend &backend, const Request &request);
+// A receiving account's id as the accounts list shows it without the password check: "so••••clb".
+QString maskedBakongId(const QString &accountId);
 } // namespace standin

@@ -106,7 +106,7 @@ Reply setEnabled(Backend &backend, const Request &request) {
 // Participants are users whose last claim is under two days old; the distribution counts them by
 // the day they reached.
 Reply stats(Backend &backend) {
-    const qint64 now = nowMs();
+    const qint64 now = backend.clockMs();
     const std::string todayStart = str(isoUtc(now - now % kDayMs));
     const std::string aliveSince = str(isoUtc(now - 2 * kDayMs));
     qint64 claimedToday = 0, day7 = 0, total = 0, coins = 0;

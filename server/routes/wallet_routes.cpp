@@ -3,6 +3,7 @@
 #include "backend.h"
 #include "routes/money_checks.h"
 #include "routes/router.h"
+#include "routes/store_routes.h"
 #include "seed/store_seed.h"
 #include "seed/wallet_seed.h"
 #include "store/ids.h"
@@ -73,8 +74,12 @@ Json presentedEntry(const Json &entry) {
             {"expires_at", entry.value("expires_at", Json(nullptr))}};
 }
 
+// The platform's queue pays out, so it sees the whole receiving id; the store's own reads show it
+// as the store's accounts list does.
 Json presentedWithdrawal(Backend &backend, const Json &doc, bool expandStore) {
     Json store = doc.value("store_id", Json(""));
+    Json account = doc.value("bakong_account_number", Json(nullptr));
+    if (!expandStore && account.is_string()) account = str(maskedBakongId(textOf(doc, "bakong_account_number")));
     if (expandStore) {
         const auto found = backend.documents().get(QStringLiteral("stores"), textOf(doc, "store_id"));
         store = {{"_id", store}, {"name", found ? found->value("name", Json("")) : Json("")}};
@@ -85,7 +90,7 @@ Json presentedWithdrawal(Backend &backend, const Json &doc, bool expandStore) {
             {"currency", doc.value("currency", Json("USD"))},
             {"status", doc.value("status", Json(""))},
             {"note", doc.value("note", Json(nullptr))},
-            {"bakong_account_number", doc.value("bakong_account_number", Json(nullptr))},
+            {"bakong_account_number", account},
             {"qr_string", doc.value("qr_string", Json(nullptr))},
             {"qr_md5", doc.value("qr_md5", Json(nullptr))},
             {"qr_expires_at", doc.value("qr_expires_at", Json(nullptr))},
@@ -128,6 +133,20 @@ std::optional<Json> payoutAccount(Backend &backend, const QString &storeId) {
         if (!chosen || boolOf(account, "is_default")) chosen = account;
     }
     return chosen;
+}
+
+// A request that names its account ("bakong_account_id", the account's record id) is refused when
+// the money would now go elsewhere: the person was told another account.
+void requireNamedAccount(const Json &body, const Json &account) {
+    const auto it = body.find("bakong_account_id");
+    if (it == body.end() || it->is_null()) return;
+    if (!it->is_string()) throw walletRefused(QStringLiteral("bakong_account_id must be a text"));
+    if (qstr(it->get<std::string>()) != textOf(account, "_id"))
+        throw HttpError(409,
+                        QStringLiteral("The store's payout account is now %1, not the one named: nothing was asked for. "
+                                       "Check the account and ask again")
+                            .arg(maskedBakongId(textOf(account, "account_id"))),
+                        QStringLiteral("account_changed"));
 }
 
 Json withdrawalFor(Backend &backend, const Request &request, const std::optional<QString> &ownStore) {
@@ -183,10 +202,12 @@ void addWalletRoutes(Router &router, Backend &backend) {
         const int total = int(entries.size());
         Json transactions = Json::array();
         for (int i = (page - 1) * limit; i < std::min(total, page * limit); ++i) transactions.push_back(d::presentedEntry(entries[size_t(i)]));
-        // The account a withdrawal asked for now is paid to, so the form can name it.
+        // The account a withdrawal asked for now is paid to, so the form can name it: masked, as
+        // the accounts list shows it to anyone without the password check.
         Json shown = d::presentedWallet(d::walletOf(*b, storeId));
         const auto account = d::payoutAccount(*b, storeId);
-        shown["payout_account"] = account ? Json{{"account_id", account->value("account_id", Json(""))},
+        shown["payout_account"] = account ? Json{{"_id", account->value("_id", Json(""))},
+                                                 {"account_id", str(maskedBakongId(textOf(*account, "account_id")))},
                                                  {"full_name", account->value("full_name", Json(nullptr))}}
                                           : Json(nullptr);
         return envelope({{"wallet", std::move(shown)},
@@ -209,6 +230,7 @@ void addWalletRoutes(Router &router, Backend &backend) {
         const Json note = d::optionalNote(body, "note");
         const auto account = d::payoutAccount(*b, storeId);
         if (!account) throw d::walletRefused(QStringLiteral("Add a USD Bakong account before asking for a withdrawal"));
+        d::requireNamedAccount(body, *account);
         Json created;
         b->database().transaction([&] {
             const Json wallet = d::walletOf(*b, storeId);
@@ -225,7 +247,7 @@ void addWalletRoutes(Router &router, Backend &backend) {
                                                       {"balance_after_cents", balance},
                                                       {"status", "pending"},
                                                       {"reference_type", "withdrawal"},
-                                                      {"note", str(QStringLiteral("Withdrawal to %1").arg(accountId))},
+                                                      {"note", str(QStringLiteral("Withdrawal to %1").arg(maskedBakongId(accountId)))},
                                                       {"expires_at", nullptr}});
             created = b->documents().create(seed::kStoreWithdrawals, {{"store_id", str(storeId)},
                                                                       {"user_id", str(request.session.userId)},

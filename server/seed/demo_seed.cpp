@@ -146,6 +146,12 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
     accounts.grantRole(q(kAdminId), {},
                        role(accounts, nullptr, "Platform Administrator", "platform_admin",
                             "Runs the marketplace", platformAdminGrants()));
+    // Each store account was made for the first store it works in; only that store changes it.
+    for (const auto &user : documents.findBy(QStringLiteral("users"), QStringLiteral("user_type"), Json("store"))) {
+        const auto stores = accounts.storesOf(textOf(user, "_id"));
+        if (!stores.empty() && textOf(user, "store_id").isEmpty())
+            documents.update(QStringLiteral("users"), textOf(user, "_id"), {{"store_id", stores.front().at("_id")}});
+    }
     seedPosDemoData(documents, posProductCount);
     seedCategories(documents);
     seedBrands(documents);

@@ -29,8 +29,12 @@ CodeStore::Result CodeStore::check(const QString &userId, const QString &purpose
                 {userId, purpose});
         return Result::wrong;
     }
-    if (spend) db_.run(QStringLiteral("DELETE FROM codes WHERE user_id = ? AND purpose = ?"), {userId, purpose});
+    if (spend) revoke(userId, purpose);
     return Result::accepted;
+}
+
+void CodeStore::revoke(const QString &userId, const QString &purpose) {
+    db_.run(QStringLiteral("DELETE FROM codes WHERE user_id = ? AND purpose = ?"), {userId, purpose});
 }
 
 } // namespace standin

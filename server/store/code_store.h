@@ -22,6 +22,9 @@ public:
     // `spend` removes an accepted code; a wrong code counts one try.
     Result check(const QString &userId, const QString &purpose, const QString &code, bool spend);
 
+    // Voids the user's live code for `purpose`, if any.
+    void revoke(const QString &userId, const QString &purpose);
+
     // The last code issued to a user in this process (test hook; never sent anywhere).
     QString latest(const QString &userId) const { return latest_.value(userId); }
 

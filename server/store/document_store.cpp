@@ -61,15 +61,31 @@ DocumentStore::DocumentStore(const Database &database) : db_(database) {
             search_.forgetAll();
         unsettled_.clear();
         searchedUnsettled_ = false;
+        refillIndex();
     });
+}
+
+void DocumentStore::keepSearchable(const QString &collection) {
+    if (!searchable_.contains(collection)) searchable_ << collection;
+    refillIndex();
+}
+
+void DocumentStore::refillIndex() const {
+    if (db_.inTransaction()) return;
+    for (const QString &collection : searchable_)
+        if (!search_.holds(collection)) search_.fill(collection, all(collection));
 }
 
 DocumentStore::~DocumentStore() { db_.onTransactionEnd({}); }
 
 void DocumentStore::tellIndex(IndexChange change) {
     if (!search_.holds(change.collection)) return;
-    if (db_.inTransaction()) unsettled_.push_back(std::move(change));
-    else applyToIndex(change);
+    if (db_.inTransaction()) {
+        unsettled_.push_back(std::move(change));
+        return;
+    }
+    applyToIndex(change);
+    refillIndex();
 }
 
 void DocumentStore::applyToIndex(const IndexChange &change) const {

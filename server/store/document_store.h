@@ -49,10 +49,15 @@ public:
     // is, in insertion order, and the count of all of them. An index pages them and a count kept
     // by the database counts them, so a page costs the same however large the store.
     // With `search`, only those whose "name", "sku" or "barcode", or a variant's "sku" or
-    // "barcode", holds it ignoring letter case: the search index (read in full at the first
-    // search of the collection) names them, and only the page's documents are read.
+    // "barcode", holds it ignoring letter case: the search index names them, and only the page's
+    // documents are read.
     Page storePageOnSale(const QString &collection, const QString &storeId, const std::optional<QString> &categoryId,
                          int page, int limit, const QString &search = {}) const;
+    // Reads the collection into the search index now, and again whenever the index had to let
+    // it go (a rolled back search, a document moved between stores), so no search waits for it.
+    void keepSearchable(const QString &collection);
+    // How many index entries the searches so far looked at.
+    qint64 searchEntriesVisited() const { return search_.entriesVisited(); }
     enum class Order { insertion, newest, oldest, priceAscending, priceDescending, soldDescending, nameAscending, nameDescending };
     // What a store's list asks for. A field reads as the routes read it: a text, else ''; a
     // number, else 0.
@@ -123,10 +128,12 @@ private:
     void tellIndex(IndexChange change);
     void applyToIndex(const IndexChange &change) const;
     void settleIndex() const;
+    void refillIndex() const;
 
     const Database &db_;
-    // Filled by a collection's first search.
+    // Filled by keepSearchable, else by a collection's first search.
     mutable SearchIndex search_;
+    QStringList searchable_;
     // The writes of the running transaction, and whether a search inside it read them already
     // (its rollback then leaves the index to be filled again).
     mutable std::vector<IndexChange> unsettled_;

@@ -46,7 +46,7 @@ quint16 crc16(const QByteArray &data) {
     return crc;
 }
 
-QString build(const Payment &payment) {
+QString build(const Payment &payment, const QString &billNumber) {
     const bool riel = payment.currency == QLatin1String("KHR");
     QString payload;
     payload += field("00", QStringLiteral("01"));  // payload format
@@ -58,6 +58,7 @@ QString build(const Payment &payment) {
     payload += field("58", QStringLiteral("KH"));
     payload += field("59", asciiOnly(payment.merchantName, 25));
     payload += field("60", asciiOnly(payment.merchantCity, 15));
+    if (const QString bill = asciiOnly(billNumber, 25); !bill.isEmpty()) payload += field("62", field("01", bill));
     payload += field("99", field("00", QString::number(payment.createdMs)) + field("01", QString::number(payment.expiresMs)));
     payload += QStringLiteral("6304");
     return payload + QStringLiteral("%1").arg(crc16(payload.toLatin1()), 4, 16, QLatin1Char('0')).toUpper();

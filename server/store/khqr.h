@@ -29,8 +29,10 @@ quint16 crc16(const QByteArray &data);
 // The EMV merchant-presented payload: tag-length-value fields in tag order, the creation and
 // expiry times in tag 99 (epoch milliseconds as decimal text, as bank apps read them), and
 // "6304" with the CRC over everything before it, upper-case hex. The amount must be one that
-// `amountText` accepts.
-QString build(const Payment &payment);
+// `amountText` accepts. A `billNumber` (ASCII, at most 25 characters kept) goes into the
+// additional data (tag 62, sub-tag 01), so two codes of one amount made in one millisecond
+// still differ.
+QString build(const Payment &payment, const QString &billNumber = {});
 
 // True when the last field is a CRC that matches the text before it.
 bool hasValidCrc(const QString &payload);

@@ -94,23 +94,44 @@ Reading readingOf(const Json &document) {
 
 using namespace search_index_detail;
 
-void SearchIndex::place(Shelf &shelf, int position, const Folded &texts) {
-    for (const quint64 key : runsOf(texts)) {
-        auto &positions = shelf.runs[key];
-        const auto at = std::lower_bound(positions.begin(), positions.end(), position);
-        if (at == positions.end() || *at != position) positions.insert(at, position);
+namespace search_index_detail {
+
+void insertPosition(std::vector<int> &positions, int position) {
+    const auto at = std::lower_bound(positions.begin(), positions.end(), position);
+    if (at == positions.end() || *at != position) positions.insert(at, position);
+}
+
+template <class Runs>
+void erasePosition(Runs &runs, quint64 key, int position) {
+    const auto run = runs.find(key);
+    if (run == runs.end()) return;
+    auto &positions = run->second;
+    const auto at = std::lower_bound(positions.begin(), positions.end(), position);
+    if (at != positions.end() && *at == position) positions.erase(at);
+    if (positions.empty()) runs.erase(run);
+}
+
+} // namespace search_index_detail
+
+void SearchIndex::place(Shelf &shelf, int position, const Entry &entry) {
+    shelf.matches.clear();
+    if (!entry.live || !entry.onSale) return;
+    Runs *inCategory = entry.category ? &shelf.categoryRuns[*entry.category] : nullptr;
+    for (const quint64 key : runsOf(entry.texts)) {
+        insertPosition(shelf.runs[key], position);
+        if (inCategory) insertPosition((*inCategory)[key], position);
     }
 }
 
-void SearchIndex::lift(Shelf &shelf, int position, const Folded &texts) {
-    for (const quint64 key : runsOf(texts)) {
-        const auto run = shelf.runs.find(key);
-        if (run == shelf.runs.end()) continue;
-        auto &positions = run->second;
-        const auto at = std::lower_bound(positions.begin(), positions.end(), position);
-        if (at != positions.end() && *at == position) positions.erase(at);
-        if (positions.empty()) shelf.runs.erase(run);
+void SearchIndex::lift(Shelf &shelf, int position, const Entry &entry) {
+    shelf.matches.clear();
+    if (!entry.live || !entry.onSale) return;
+    const auto inCategory = entry.category ? shelf.categoryRuns.find(*entry.category) : shelf.categoryRuns.end();
+    for (const quint64 key : runsOf(entry.texts)) {
+        erasePosition(shelf.runs, key, position);
+        if (inCategory != shelf.categoryRuns.end()) erasePosition(*inCategory, key, position);
     }
+    if (inCategory != shelf.categoryRuns.end() && inCategory->empty()) shelf.categoryRuns.erase(inCategory);
 }
 
 // Once most of a shelf is removed documents, it is laid out again without them.
@@ -121,7 +142,7 @@ void SearchIndex::compact(Shelf &shelf) {
         if (!entry.live) continue;
         const int position = int(fresh.entries.size());
         fresh.positions.insert(entry.id, position);
-        for (const quint64 key : runsOf(entry.texts)) fresh.runs[key].push_back(position);
+        place(fresh, position, entry);
         fresh.entries.push_back(std::move(entry));
     }
     shelf = std::move(fresh);
@@ -130,10 +151,7 @@ void SearchIndex::compact(Shelf &shelf) {
 void SearchIndex::append(Collection &collection, const QString &store, Entry entry) {
     Shelf &shelf = collection.shelves[store];
     const int position = int(shelf.entries.size());
-    for (const quint64 key : runsOf(entry.texts)) {
-        auto &positions = shelf.runs[key];
-        if (positions.empty() || positions.back() != position) positions.push_back(position);
-    }
+    place(shelf, position, entry);
     collection.storeOf.insert(entry.id, store);
     shelf.positions.insert(entry.id, position);
     shelf.entries.push_back(std::move(entry));
@@ -172,13 +190,12 @@ void SearchIndex::changed(const QString &collection, const Json &document) {
     Shelf &shelf = held->shelves[*reading.store];
     const int position = shelf.positions.value(reading.id);
     Entry &entry = shelf.entries[size_t(position)];
-    if (entry.texts != reading.texts) {
-        lift(shelf, position, entry.texts);
-        place(shelf, position, reading.texts);
-        entry.texts = std::move(reading.texts);
-    }
+    if (entry.texts == reading.texts && entry.category == reading.category && entry.onSale == reading.onSale) return;
+    lift(shelf, position, entry);
+    entry.texts = std::move(reading.texts);
     entry.category = std::move(reading.category);
     entry.onSale = reading.onSale;
+    place(shelf, position, entry);
 }
 
 void SearchIndex::removed(const QString &collection, const QString &id) {
@@ -190,7 +207,7 @@ void SearchIndex::removed(const QString &collection, const QString &id) {
     held->storeOf.erase(known);
     const int position = shelf.positions.take(id);
     Entry &entry = shelf.entries[size_t(position)];
-    lift(shelf, position, entry.texts);
+    lift(shelf, position, entry);
     entry.live = false;
     entry.texts.clear();
     ++shelf.dead;
@@ -209,27 +226,46 @@ SearchIndex::Found SearchIndex::find(const QString &collection, const QString &s
     const QString wanted = QString::fromUtf8(needle.toUtf8());
     const auto points = foldedPoints(wanted);
     if (points.empty()) return found;
-    // Up to three code points the run holds exactly the documents that match; a longer needle
-    // is looked for in the texts of those holding its rarest run of three.
-    const bool exact = points.size() <= size_t(kLongestRun);
+    const Runs *runs = &shelf->runs;
+    if (categoryId) {
+        const auto inCategory = shelf->categoryRuns.constFind(*categoryId);
+        if (inCategory == shelf->categoryRuns.constEnd()) return found;
+        runs = &inCategory.value();
+    }
+    const auto page = [&](const std::vector<int> &positions) {
+        found.total = int(positions.size());
+        for (qsizetype i = offset; i < qsizetype(positions.size()) && found.ids.size() < limit; ++i) {
+            ++visited_;
+            found.ids << shelf->entries[size_t(positions[size_t(i)])].id;
+        }
+        return found;
+    };
+    // Up to three code points the run holds exactly the on-sale documents that match.
+    if (points.size() <= size_t(kLongestRun)) {
+        const auto run = runs->find(runKey(points.data(), points.size()));
+        return run == runs->end() ? found : page(run->second);
+    }
+    const QString remembered = categoryId.value_or(QString()) + QChar(0) + QString::fromUcs4(points.data(), qsizetype(points.size()));
+    if (const auto known = shelf->matches.constFind(remembered); known != shelf->matches.constEnd())
+        return page(known.value());
+    // A longer needle is looked for in the texts of those holding its rarest run of three.
     const std::vector<int> *candidates = nullptr;
-    for (size_t start = 0; start + (exact ? points.size() : size_t(kLongestRun)) <= points.size(); ++start) {
-        const auto run = shelf->runs.find(runKey(points.data() + start, exact ? points.size() : size_t(kLongestRun)));
-        if (run == shelf->runs.end()) return found;
+    for (size_t start = 0; start + size_t(kLongestRun) <= points.size(); ++start) {
+        const auto run = runs->find(runKey(points.data() + start, size_t(kLongestRun)));
+        if (run == runs->end()) return found;
         if (!candidates || run->second.size() < candidates->size()) candidates = &run->second;
-        if (exact) break;
     }
-    if (!candidates) return found;
+    std::vector<int> matching;
     for (const int position : *candidates) {
+        ++visited_;
         const Entry &entry = shelf->entries[size_t(position)];
-        if (!entry.live || !entry.onSale || (categoryId && entry.category != *categoryId)) continue;
-        if (!exact && std::none_of(entry.texts.begin(), entry.texts.end(), [&points](const std::u32string &text) {
-                return text.find(points) != std::u32string::npos;
-            }))
-            continue;
-        if (found.total++ >= offset && found.ids.size() < limit) found.ids << entry.id;
+        if (std::any_of(entry.texts.begin(), entry.texts.end(),
+                        [&points](const std::u32string &text) { return text.find(points) != std::u32string::npos; }))
+            matching.push_back(position);
     }
-    return found;
+    // A few needles at once are what one person's typing leaves behind.
+    if (shelf->matches.size() >= 32) shelf->matches.clear();
+    return page(*shelf->matches.insert(remembered, std::move(matching)));
 }
 
 } // namespace standin

@@ -171,20 +171,22 @@ bool sentBy(Backend &backend, const Uploader &by, const QString &path) {
                                 : textOf(*record, "store_id") == by.storeId;
 }
 
+} // namespace upload_store_detail
+
 bool isWebAddress(const QString &address) {
     const QUrl url(address, QUrl::StrictMode);
     return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
            !url.host().isEmpty();
 }
 
-} // namespace upload_store_detail
-
 void requireOwnAddress(Backend &backend, const Uploader &by, const QString &base, const QString &entry,
                        const QString &address, const QStringList &held, bool links) {
     if (address.isEmpty() || held.contains(address)) return;
     const QString path = !base.isEmpty() && address.startsWith(base) ? address.mid(base.size()) : address;
     if (held.contains(path) || sentBy(backend, by, path)) return;
-    if (links && isWebAddress(address)) return;
+    // An address of this server's own files is a file of someone's, never a link to the web.
+    const bool ours = path != address;
+    if (links && !ours && isWebAddress(address)) return;
     const QString own = by.storeId.isEmpty() ? QStringLiteral("a file uploaded by this account")
                                              : QStringLiteral("a file uploaded to this store");
     throw HttpError(422,

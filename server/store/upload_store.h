@@ -54,6 +54,8 @@ Reply serve(Backend &backend, const QString &name);
 // allowed, an http(s) address. Anything else is refused with 422 naming `entry`.
 void requireOwnAddress(Backend &backend, const Uploader &by, const QString &base, const QString &entry,
                        const QString &address, const QStringList &held = {}, bool links = false);
+// An http or https address with a host: where a link may go.
+bool isWebAddress(const QString &address);
 
 } // namespace uploads
 } // namespace standin

@@ -24,6 +24,7 @@
 #include "support/in_memory_preferences.h"
 #include "support/in_memory_secure_store.h"
 #include "support/standin_fixture.h"
+#include "support/virtual_display.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -188,44 +189,6 @@ TEST(CustomerDisplayProcess, TheDisplayShowsCartCashPaidAndClear) {
     EXPECT_TRUE(waitUntil([&] { return !child; }, std::chrono::seconds(15)));
 }
 
-// A private X server for the test's windows; ends with the object.
-class VirtualDisplay {
-public:
-    VirtualDisplay() {
-        const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (server.isEmpty()) return;
-        // The server picks a free display and writes its number.
-        process_.start(server, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                QStringLiteral("1280x1024x24")});
-        if (!waitUntil([this] { return process_.canReadLine() || process_.state() == QProcess::NotRunning; },
-                       std::chrono::seconds(15)))
-            return;
-        const QByteArray number = process_.readLine().trimmed();
-        if (!number.isEmpty()) name_ = QLatin1Char(':') + QString::fromLatin1(number);
-    }
-    ~VirtualDisplay() {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-    const QString &name() const { return name_; }
-
-private:
-    QProcess process_;
-    QString name_;
-};
-
-// Runs an X tool against `display` and gives its output; the event loop runs meanwhile.
-QString runTool(const QString &tool, const QStringList &arguments, const QString &display) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    process.setProcessEnvironment(environment);
-    process.start(tool, arguments);
-    waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(30));
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
 // Another program destroys the display's window (as `xdotool windowclose` does): the display's
 // process ends, the selling window lets go of it, and the next opening starts a new display.
 TEST(CustomerDisplayProcess, AWindowDestroyedFromOutsideEndsItsProcess) {
@@ -233,7 +196,7 @@ TEST(CustomerDisplayProcess, AWindowDestroyedFromOutsideEndsItsProcess) {
     if (binary.isEmpty() || !QFileInfo(binary).isExecutable()) GTEST_SKIP() << "the host program is not built";
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed";
-    VirtualDisplay display;
+    testing_support::VirtualDisplay display;
     if (display.name().isEmpty()) GTEST_SKIP() << "no X server could be started";
 
     QTemporaryDir home;
@@ -246,12 +209,12 @@ TEST(CustomerDisplayProcess, AWindowDestroyedFromOutsideEndsItsProcess) {
     await(service->openDisplay());
     ASSERT_TRUE(child);
     const QString pid = QString::number(child->processId());
-    const QString window = runTool(xdotool, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+    const QString window = testing_support::runXTool(xdotool, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
                                              QStringLiteral("--pid"), pid},
                                    display.name());
     ASSERT_FALSE(window.isEmpty()) << output.toStdString();
 
-    runTool(xdotool, {QStringLiteral("windowclose"), window.section(QLatin1Char('\n'), 0, 0)}, display.name());
+    testing_support::runXTool(xdotool, {QStringLiteral("windowclose"), window.section(QLatin1Char('\n'), 0, 0)}, display.name());
     EXPECT_TRUE(waitUntil([&] { return !child; }, std::chrono::seconds(15))) << output.toStdString();
     EXPECT_FALSE(service->hasWindow());
 

@@ -4,10 +4,12 @@
 
 #include "core/widgets/app_icon.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -26,15 +28,21 @@ TEST(MainHostWindow, OpensWithItsOwnFrameNotTheContentsPreferredSize) {
     EXPECT_EQ(window.size(), QSize(1280, 800));
 }
 
+// The window has no icon of its own, so the one the program gives the application once the
+// first frame is out reaches a window already on the screen.
 TEST(MainHostWindow, ShowsTheApplicationIconDrawnInEverySize) {
     MainHostWindow window;
-    ASSERT_FALSE(window.windowIcon().isNull());
-    const QList<QSize> available = window.windowIcon().availableSizes();
+    window.show();
+    ASSERT_TRUE(window.windowIcon().isNull());
+    QApplication::setWindowIcon(applicationIcon());
+    const QIcon shown = window.windowHandle()->icon();
+    QApplication::setWindowIcon(QIcon());
+    const QList<QSize> available = shown.availableSizes();
     for (int size : applicationIconSizes()) {
         EXPECT_TRUE(QFile::exists(applicationIconFile(size))) << size;
         EXPECT_TRUE(available.contains(QSize(size, size))) << size;
     }
-    EXPECT_EQ(window.windowIcon().pixmap(QSize(48, 48)).size(), QSize(48, 48));
+    EXPECT_EQ(shown.pixmap(QSize(48, 48)).size(), QSize(48, 48));
 }
 
 // The icon reads its files itself; each size it is asked for must come out pixel for pixel as

@@ -4,14 +4,19 @@
 #include "marketplace_server.h"
 #include "store/khqr.h"
 #include "support/demo_accounts.h"
+#include "support/async.h"
 #include "support/khqr_check.h"
 #include "support/standin_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QNetworkReply>
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 using testing_support::StandinServer;
 namespace demo = testing_support::demo;
@@ -72,6 +77,12 @@ TEST(Khqr, PayloadFollowsTheMerchantPresentedLayout) {
     const auto riel = fields(khqr::build(payment));
     EXPECT_EQ(riel.at(QStringLiteral("53")), QStringLiteral("116"));
     EXPECT_EQ(riel.at(QStringLiteral("54")), QStringLiteral("41000"));
+
+    // A bill number goes into the additional data, before the times, and keeps the code verifiable.
+    const auto billed = khqr::build(payment, QStringLiteral("PP01-000007"));
+    expectVerifiableDynamicKhqr(billed, 600000);
+    EXPECT_EQ(fields(billed).at(QStringLiteral("62")), QStringLiteral("0111PP01-000007"));
+    EXPECT_EQ(f.count(QStringLiteral("62")), 0u);
 
     auto tampered = payload;
     tampered[tampered.indexOf(QStringLiteral("12.50")) + 1] = QLatin1Char('3');
@@ -220,4 +231,46 @@ TEST(StandinBakong, TheTestRouteNeverMovesAPaidOrExpiredCodeAgain) {
     const QString fresh = made();
     EXPECT_EQ(flip(fresh, "cancelled").status, 200);
     EXPECT_EQ(statusOf(fresh), QStringLiteral("cancelled"));
+}
+
+// Counters asking for codes of one amount at once: each code carries its own bill number, so each
+// payment has its own md5 and paying one settles that one only.
+TEST(StandinBakong, EveryCodeCarriesItsOwnBillNumberSoEachPaymentHasItsOwnMd5) {
+    StandinServer server;
+    StandinHttp http(server.baseUrl());
+    const auto seller = signIn(http, server.appToken(), demo::seller(), demo::storePhnomPenhId());
+    const QByteArray body = QByteArray::fromStdString(Json{{"amount", 1.25}, {"currency_rate", 4100.0}, {"currency", "USD"}}.dump());
+    std::vector<QNetworkReply *> replies;
+    for (int i = 0; i < 30; ++i)
+        replies.push_back(http.manager().post(http.request(QStringLiteral("bakong/generate"), seller.accessToken), body));
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] { return std::all_of(replies.begin(), replies.end(), [](QNetworkReply *r) { return r->isFinished(); }); },
+        std::chrono::seconds(120)));
+    std::set<QString> md5s, bills;
+    for (auto *reply : replies) {
+        const auto answer = readAnswer(reply);
+        reply->deleteLater();
+        ASSERT_EQ(answer.status, 201) << answer.body.toStdString();
+        const QString qr = text(answer.data(), "qr_string");
+        expectVerifiableDynamicKhqr(qr, kLifetimeMs);
+        EXPECT_EQ(text(answer.data(), "md5"),
+                  QString::fromLatin1(QCryptographicHash::hash(qr.toUtf8(), QCryptographicHash::Md5).toHex()));
+        const QString bill = valueOf(readTlv(valueOf(readTlv(qr), "62")), "01");
+        EXPECT_FALSE(bill.isEmpty()) << qr.toStdString();
+        EXPECT_LE(bill.size(), 25);
+        md5s.insert(text(answer.data(), "md5"));
+        bills.insert(bill);
+    }
+    EXPECT_EQ(md5s.size(), 30u);
+    EXPECT_EQ(bills.size(), 30u);
+
+    const QString paid = *md5s.begin();
+    ASSERT_EQ(http.send("POST", QStringLiteral("test/bakong/%1/status").arg(paid), Json{{"status", "paid"}}, QString()).status, 200);
+    int stillPending = 0;
+    for (const auto &md5 : md5s) {
+        const auto check = http.send("GET", QStringLiteral("bakong/check/") + md5, std::nullopt, seller.accessToken);
+        if (md5 != paid) stillPending += text(check.data(), "status") == QLatin1String("pending");
+        else EXPECT_EQ(text(check.data(), "status"), QStringLiteral("paid"));
+    }
+    EXPECT_EQ(stillPending, 29);
 }

@@ -3,6 +3,8 @@
 #include "backend.h"
 #include "marketplace_server.h"
 #include "seed/pos_seed.h"
+#include "routes/counter_sale_pricing.h"
+#include "routes/reply.h"
 #include "seed/promotion_seed.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"
@@ -99,6 +101,15 @@ struct CounterSaleRefusals : ::testing::Test {
                     {{"items", items}, {"method", method}, {"refund_method", method}, {"reason", "Damaged"}});
     }
     Json stored(const Json &sale) { return *documents.get(QStringLiteral("pos_sales"), text(sale, "_id")); }
+    // A flash sale of the product running from an hour ago to an hour from now.
+    HttpAnswer runningFlashSale(const std::string &productId, double price, qint64 limit) {
+        const qint64 now = standin.server().backend().clockMs();
+        return post(QStringLiteral("flash-sales"), {{"product_id", productId},
+                                                    {"sale_price", price},
+                                                    {"start_at", csIso(now - 3600'000).toStdString()},
+                                                    {"end_at", csIso(now + 3600'000).toStdString()},
+                                                    {"quantity_limit", limit}});
+    }
 };
 
 TEST_F(CounterSaleRefusals, ARefundGivesBackWhatTheSaleSoldAndNoMore) {
@@ -194,12 +205,7 @@ TEST_F(CounterSaleRefusals, ARefundAfterTheCountBelongsToTheShiftOpenWhenItIsMad
 TEST_F(CounterSaleRefusals, AFlashSaleSellsWhatItHasLeftAndCountsIt) {
     const auto shift = openShift();
     const std::string sugar = product("Palm Sugar", 1.55);
-    const qint64 now = standin.server().backend().clockMs();
-    const auto created = post(QStringLiteral("flash-sales"), {{"product_id", sugar},
-                                                              {"sale_price", 1.30},
-                                                              {"start_at", csIso(now - 3600'000).toStdString()},
-                                                              {"end_at", csIso(now + 3600'000).toStdString()},
-                                                              {"quantity_limit", 3}});
+    const auto created = runningFlashSale(sugar, 1.30, 3);
     ASSERT_EQ(created.status, 201) << created.body.toStdString();
     const QString id = text(created.data(), "_id");
     const auto soldAtFlash = [&] { return documents.get(seed::kFlashSales, id)->at("quantity_sold").get<qint64>(); };
@@ -393,6 +399,60 @@ TEST_F(CounterSaleRefusals, ASaleKeepsNoFigureItMayNotSet) {
     EXPECT_EQ(refund(made, Json::array({{{"product_id", cake}, {"quantity", 3}}})).status, 200);
     // Without a customer a sale earns no coins.
     EXPECT_EQ(sold(sale(shift, cake, 1, 1.55)).value("coins_earned", Json()), 0);
+}
+
+// Each refusal of a sale is told apart by its own code: only a reference already taken by another
+// request says the server holds a sale, and no refusal carries the bare "conflict". A refusal
+// stores no sale and moves no stock.
+TEST_F(CounterSaleRefusals, EachRefusalOfASaleCarriesACodeOfItsOwn) {
+    const auto shift = openShift();
+    const std::string sugar = product("Palm Sugar", 1.55);
+    const auto flash = runningFlashSale(sugar, 1.30, 1);
+    ASSERT_EQ(flash.status, 201) << flash.body.toStdString();
+    Json referenced = sale(shift, sugar, 1, 1.55);
+    referenced["client_reference"] = "till-1/attempt-1";
+    sold(referenced);
+
+    struct Case {
+        const char *name;
+        Json body;
+        const char *code;
+        std::function<void()> before = [] {};
+    };
+    Json otherRequest = referenced;
+    otherRequest["items"][0]["quantity"] = 2;
+    otherRequest["subtotal"] = otherRequest["total"] = 3.10;
+    const std::vector<Case> cases{
+        {"the reference of another request", otherRequest, "client_reference_conflict"},
+        {"more than the flash sale has left", sale(shift, sugar, 2, 1.30), "flash_sale_sold_out"},
+        {"a closed shift", sale(shift, sugar, 1, 1.55), "shift_closed",
+         [&] { documents.update(QStringLiteral("pos_shifts"), text(shift, "_id"), {{"status", "closed"}}); }},
+    };
+    const auto salesBefore = documents.findBy(QStringLiteral("pos_sales"), QStringLiteral("store_id"),
+                                              Json(standin::seed::kStorePhnomPenhId)).size();
+    const qint64 stockBefore = onHand(sugar);
+    for (const auto &c : cases) {
+        c.before();
+        const auto answer = post(QStringLiteral("pos/sales"), c.body);
+        EXPECT_EQ(answer.status, 409) << c.name << answer.body.toStdString();
+        EXPECT_EQ(answer.json.value("error_code", std::string()), c.code) << c.name;
+    }
+    EXPECT_EQ(documents.findBy(QStringLiteral("pos_sales"), QStringLiteral("store_id"), Json(standin::seed::kStorePhnomPenhId)).size(),
+              salesBefore);
+    EXPECT_EQ(onHand(sugar), stockBefore);
+
+    // A flash sale removed while the sale is priced is gone in words of its own.
+    standin::PricedCounterSale priced;
+    priced.flashUnits.push_back({Json("no-such-flash-sale"), 1, 130, QStringLiteral("Line 1 (Palm Sugar)")});
+    try {
+        standin::takeFlashSaleUnits(standin.server().backend(), priced);
+        ADD_FAILURE() << "a flash sale that has gone sold its units";
+    } catch (const standin::HttpError &gone) {
+        const Json body = Json::parse(gone.reply().body.toStdString());
+        EXPECT_EQ(gone.status(), 409);
+        EXPECT_EQ(body.value("error_code", std::string()), "flash_sale_gone");
+        EXPECT_TRUE(gone.message().contains(QLatin1String("the flash sale has gone"))) << gone.message().toStdString();
+    }
 }
 
 } // namespace counter_sale_refusals_test

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -189,9 +190,11 @@ TEST_F(CounterSearchIndex, FindsWhatAScanOfEveryProductFindsThroughTheWritesThat
     expectSameAsTheScan("after a search inside a rolled back transaction", few, 10);
 }
 
-// A search at the counter in PP01 with 200 products and with ten times as many: the database
-// reads only the page's products, so it does about the same work at either size.
-TEST(CounterSearchCost, ASearchCostsTheDatabaseTheSameInAStoreTenTimesAsLarge) {
+// A search at the counter in PP01 with 200 products and with a hundred times as many, counted in
+// the index entries it looks at: a page and its total cost the page, never the whole run of
+// matches. A word is looked for in its rarest run once, and its repeats and next pages read what
+// that found. The index is ready before the first search.
+TEST(CounterSearchCost, APageAndItsTotalCostThePageInAStoreAHundredTimesAsLarge) {
     struct Size {
         StandinServer standin;
         StandinHttp http{standin.baseUrl()};
@@ -201,40 +204,75 @@ TEST(CounterSearchCost, ASearchCostsTheDatabaseTheSameInAStoreTenTimesAsLarge) {
             options.posProductCount = products;
             return options;
         }()) {}
-        qint64 cost(const QUrlQuery &query, int *total) {
-            auto &database = standin.server().backend().database();
-            const qint64 before = database.workDone();
+        struct Cost {
+            qint64 visited = 0;
+            qint64 databaseWork = 0;
+            int total = 0;
+        };
+        Cost cost(const QUrlQuery &query) {
+            auto &backend = standin.server().backend();
+            const qint64 visited = backend.documents().searchEntriesVisited();
+            const qint64 work = backend.database().workDone();
             const auto answer = http.send("GET", QStringLiteral("pos/products"), std::nullopt, owner, query);
             EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
-            *total = answer.json.at("meta").at("total").get<int>();
-            return database.workDone() - before;
+            return {backend.documents().searchEntriesVisited() - visited, backend.database().workDone() - work,
+                    answer.json.at("meta").at("total").get<int>()};
         }
     };
     Size small(200);
-    Size large(2000);
+    Size large(20000);
     const QString drinks = seed::posSeedId(1, seed::kPosCategoryKind, 1);
-    const QList<QPair<QString, QString>> cases[] = {
-        {{"q", "c"}},
-        {{"q", "co"}, {"page", "2"}},
-        {{"q", "Coffee"}},
-        {{"q", "coffee 330"}, {"category_id", drinks}},
-        {{"q", "BEV-0001"}},
-        {{"q", "8841"}, {"limit", "50"}},
-        {{"q", "កាហ្វេ"}},
+    struct Case {
+        QList<QPair<QString, QString>> query;
+        int limit;
+        bool word;  // longer than a run of the index
     };
-    for (const auto &items : cases) {
+    const Case cases[] = {
+        {{{"q", "c"}}, 20, false},
+        {{{"q", "co"}, {"page", "2"}}, 20, false},
+        {{{"q", "330"}, {"category_id", drinks}}, 20, false},
+        {{{"q", "Coffee"}}, 20, true},
+        {{{"q", "coffee 330"}, {"category_id", drinks}}, 20, true},
+        {{{"q", "BEV-0001"}}, 20, true},
+        {{{"q", "8841"}, {"limit", "50"}}, 50, true},
+        {{{"q", "កាហ្វេ"}}, 20, true},
+    };
+    for (const auto &c : cases) {
         QUrlQuery query;
-        query.setQueryItems(items);
-        int smallTotal = 0;
-        int largeTotal = 0;
-        small.cost(query, &smallTotal);  // the first search reads the catalogue into its index
-        large.cost(query, &largeTotal);
-        const qint64 atSmall = small.cost(query, &smallTotal);
-        const qint64 atLarge = large.cost(query, &largeTotal);
-        EXPECT_GE(largeTotal, smallTotal) << query.toString().toStdString();
-        EXPECT_LE(atLarge, atSmall * 3 / 2 + 5) << query.toString().toStdString() << ": " << atSmall << " at 200, "
-                                                << atLarge << " at 2,000";
+        query.setQueryItems(c.query);
+        const std::string label = query.toString().toStdString();
+        QUrlQuery next = query;
+        const int page = std::max(1, query.queryItemValue(QStringLiteral("page")).toInt());
+        next.removeQueryItem(QStringLiteral("page"));
+        next.addQueryItem(QStringLiteral("page"), QString::number(page + 1));
+        qint64 work[2] = {0, 0};
+        qint64 firstWork[2] = {0, 0};
+        int totals[2] = {0, 0};
+        for (int at = 0; at < 2; ++at) {
+            Size &size = at == 0 ? small : large;
+            const auto first = size.cost(query);
+            const auto again = size.cost(query);
+            const auto following = size.cost(next);
+            EXPECT_EQ(again.total, first.total) << label;
+            EXPECT_EQ(following.total, first.total) << label;
+            if (!c.word) EXPECT_LE(first.visited, c.limit) << label << ": the search walked its run";
+            EXPECT_LE(again.visited, c.limit) << label << ": a repeated search walked its matches";
+            EXPECT_LE(following.visited, c.limit) << label << ": the next page walked its matches";
+            work[at] = again.databaseWork;
+            firstWork[at] = first.databaseWork;
+            totals[at] = first.total;
+        }
+        EXPECT_GE(totals[1], totals[0]) << label;
+        // The database reads only the page's products.
+        EXPECT_LE(work[1], work[0] * 3 / 2 + 5) << label << ": " << work[0] << " at 200, " << work[1] << " at 20,000";
+        EXPECT_LE(firstWork[1], firstWork[0] * 3 / 2 + 5)
+            << label << ": the first search read the catalogue, " << firstWork[0] << " at 200, " << firstWork[1]
+            << " at 20,000";
     }
+    // The runs are long at 20,000: a bound of one page means something there.
+    QUrlQuery keystroke;
+    keystroke.addQueryItem(QStringLiteral("q"), QStringLiteral("c"));
+    EXPECT_GT(large.cost(keystroke).total, 50 * 20);
 }
 
 } // namespace

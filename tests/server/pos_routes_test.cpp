@@ -856,8 +856,10 @@ TEST_F(PosRoutes, SeededHistoryAndRefundsOfOtherDays) {
     EXPECT_EQ(refused.message(), QStringLiteral("Only sales made today can be refunded"));
     const QString fresh = text(first.data().at(0), "_id");
     openShift(sid(2, seed::kPosTerminalKind, 1), cashier);  // the refund is paid from an open drawer
-    EXPECT_EQ(post(QStringLiteral("pos/sales/") + fresh + QStringLiteral("/refund"), refund, {}, cashier).status, 200);
-    EXPECT_EQ(post(QStringLiteral("pos/sales/") + fresh + QStringLiteral("/refund"), refund, {}, cashier).status, 409);
+    Json byItsTender = refund;
+    byItsTender["method"] = first.data().at(0).at("payment").at("method");
+    EXPECT_EQ(post(QStringLiteral("pos/sales/") + fresh + QStringLiteral("/refund"), byItsTender, {}, cashier).status, 200);
+    EXPECT_EQ(post(QStringLiteral("pos/sales/") + fresh + QStringLiteral("/refund"), byItsTender, {}, cashier).status, 409);
     EXPECT_EQ(dayOf(today, "2").data().size(), 4u);
 }
 

@@ -202,8 +202,8 @@ TEST_F(SessionEnds, SignInTakesTheSameFiveWrongPasswordsAsThePasswordCheck) {
     EXPECT_GT(locked.retryAfter.toInt(), 14 * 60) << locked.retryAfter.toStdString();
     EXPECT_LE(locked.retryAfter.toInt(), 15 * 60) << locked.retryAfter.toStdString();
     EXPECT_FALSE(locked.body.contains("access_token"));
-    // One count per account, whichever road the guesses take.
-    EXPECT_EQ(verifyPassword(session.accessToken, cashier.password).status, 429);
+    // The guesser's count: the account's open session checks its password as before.
+    EXPECT_EQ(verifyPassword(session.accessToken, cashier.password).status, 200);
     EXPECT_EQ(login(demo::seller(), demo::seller().password).status, 200);
     // A name no account has is a wrong password, however often.
     for (int i = 0; i < 7; ++i) EXPECT_EQ(login({QStringLiteral("nobody@orvane.test"), {}, {}, {}}, QStringLiteral("x")).status, 401);
@@ -246,7 +246,9 @@ TEST_F(SessionEnds, TheSignInPageReadsALockOrASwitchedOffAccountInWords) {
 
     for (const char *language : {"en", "km"}) {
         SCOPED_TRACE(language);
-        EXPECT_EQ(shown(locked, language), locked.message().toStdString());
+        // The wait in the window's language.
+        EXPECT_EQ(shown(locked, language),
+                  std::string(language) == "km" ? locked.json.value("message_kh", std::string()) : locked.message().toStdString());
         const auto inactive = shown(off, language);
         EXPECT_EQ(inactive, i18n(QStringLiteral("apiError.account_inactive")).toStdString());
         EXPECT_NE(inactive, i18n(QStringLiteral("error.unauthorized")).toStdString());

@@ -197,4 +197,71 @@ TEST_F(StoredAddresses, TheStoresPicturesTheProfilePhotoAndShippingPicturesAreUp
     for (const auto &image : shipped.at("shipping_images")) EXPECT_NE(image, "http://attacker.example/s.jpg");
 }
 
+// The platform's own pictures and links: the customer app's update links and logo, a spin prize's
+// picture, a broadcast's picture and links, and a store category's icon.
+TEST_F(StoredAddresses, AppLinksPrizePicturesBroadcastsAndCategoryIconsGoByTheSameRule) {
+    const std::string own = uploaded(admin, QStringLiteral("notifications"));
+    const std::string aStores = uploaded(stranger);
+    const QList<QPair<QByteArray, QByteArray>> device{{"X-Device-Id", "addresses"}};
+    const auto appConfig = [](const Json &top, const Json &version) {
+        Json body = {{"platform", "mobile"}, {"country", "KH"}, {"app_type", "customer"}, {"location_default", "Phnom Penh"},
+                     {"version_config", {{"force_update", false}}}};
+        for (const auto &[key, value] : top.items()) body[key] = value;
+        for (const auto &[key, value] : version.items()) body["version_config"][key] = value;
+        return body;
+    };
+    const auto game = http.send("POST", QStringLiteral("super-admin/spin/games"), Json{{"name", "Addresses"}}, admin, {}, device);
+    ASSERT_EQ(game.status, 201) << game.body.toStdString();
+    const auto slice = [&](const Json &image) {
+        return Json{{"game_id", game.data().at("_id")}, {"label_en", "Prize"}, {"type", "coins"}, {"value", 5}, {"image", image}};
+    };
+    const auto broadcast = [](const Json &extra) {
+        Json body = {{"name", "Sale"}, {"category", "promotional"}, {"title", {{"en", "Sale"}, {"km", ""}}},
+                     {"message", {{"en", "Now"}, {"km", ""}}}};
+        for (const auto &[key, value] : extra.items()) body[key] = value;
+        return body;
+    };
+    const auto button = [](const char *link) {
+        return Json::array({{{"id", "go"}, {"text", {{"en", "Go"}, {"km", ""}}}, {"deep_link", link}}});
+    };
+    struct Case {
+        const char *name;
+        QString token;
+        const char *method;
+        QString path;
+        Json body;
+        int status;
+        const char *entry;
+        QString collection;  // where a refused write would have stored something
+    };
+    const QString templates = QStringLiteral("super-admin/notifications/templates");
+    const Case cases[] = {
+        {"a script as the Play Store link", admin, "PUT", "admin/app-config/", appConfig({}, {{"android_store_url", "javascript:alert(1)"}}), 422, "android_store_url", "app_configs"},
+        {"a file of the machine as the App Store link", admin, "PUT", "admin/app-config/", appConfig({}, {{"ios_store_url", "file:///etc/passwd"}}), 422, "ios_store_url", "app_configs"},
+        {"a script as the app's logo", admin, "PUT", "admin/app-config/", appConfig({{"logo_url", "javascript:alert(1)"}}, {}), 422, "logo_url", "app_configs"},
+        {"a script as a prize picture", admin, "POST", "super-admin/spin/items", slice("javascript:alert(1)"), 422, "image", "spin_items"},
+        {"a store's upload as a prize picture", admin, "POST", "super-admin/spin/items", slice(aStores), 422, "image", "spin_items"},
+        {"a broadcast picture of another site", admin, "POST", templates, broadcast({{"image", "http://attacker.example/b.jpg"}}), 422, "image", "notification_templates"},
+        {"a script as a broadcast's link", admin, "POST", templates, broadcast({{"deep_link", "javascript:alert(1)"}}), 422, "deep_link", "notification_templates"},
+        {"a script behind a broadcast's button", admin, "POST", templates, broadcast({{"action_buttons", button("javascript:alert(1)")}}), 422, "deep_link", "notification_templates"},
+        {"another store's upload as a category icon", owner, "POST", "categories", Json{{"name", "Lamps"}, {"icon_url", aStores}}, 422, "icon_url", "categories"},
+        {"web links for the apps' updates and an uploaded logo", admin, "PUT", "admin/app-config/",
+         appConfig({{"logo_url", own}}, {{"android_store_url", "https://play.example.com/a"}, {"ios_store_url", "https://apps.example.com/i"}}), 200, "", ""},
+        {"an uploaded prize picture", admin, "POST", "super-admin/spin/items", slice(own), 201, "", ""},
+        {"a broadcast with an uploaded picture, an app destination and a web link", admin, "POST", templates,
+         broadcast({{"image", own}, {"deep_link", "flash_sale?id=9"}, {"action_buttons", button("https://example.com/sale")}}), 201, "", ""},
+    };
+    for (const auto &c : cases) {
+        const size_t before = c.collection.isEmpty() ? 0 : standin.server().backend().documents().all(c.collection).size();
+        const auto answer = http.send(c.method, c.path, c.body, c.token, {}, device);
+        EXPECT_EQ(answer.status, c.status) << c.name << ": " << answer.body.toStdString();
+        if (c.status != 422) continue;
+        EXPECT_TRUE(answer.message().contains(QLatin1String(c.entry))) << c.name << ": " << answer.message().toStdString();
+        EXPECT_EQ(standin.server().backend().documents().all(c.collection).size(), before) << c.name;
+    }
+    const auto stored = standin.server().backend().documents().findBy(QStringLiteral("app_configs"), QStringLiteral("app_type"), "customer");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front().at("version_config").value("android_store_url", Json()), "https://play.example.com/a");
+}
+
 } // namespace

@@ -37,4 +37,22 @@ TEST(RequestKeys, TheSameRequestKeepsItsKeyUntilItSettled) {
     EXPECT_NE(keys.keyed(QStringLiteral("POST"), path, body(3)).key, back.key) << "a new movement after a success";
 }
 
+// A form is told apart by what it holds: the same fields and file keep the key, another file's
+// bytes make another request.
+TEST(RequestKeys, AFormIsKeyedByItsFieldsAndFiles) {
+    RequestKeys keys;
+    const QString path = QStringLiteral("banners");
+    const auto form = [](const QByteArray &picture) {
+        MultipartForm out;
+        out.fields.append({QStringLiteral("title"), QStringLiteral("Rainy season")});
+        out.files.append({QStringLiteral("image"), QStringLiteral("a.png"), QStringLiteral("image/png"), picture});
+        return RequestArgs{.data = out};
+    };
+    const KeyedWrite first = keys.keyed(QStringLiteral("POST"), path, form("one"));
+    EXPECT_EQ(headerOf(first), first.key);
+    EXPECT_FALSE(first.key.isEmpty());
+    EXPECT_EQ(keys.keyed(QStringLiteral("POST"), path, form("one")).key, first.key) << "a retry";
+    EXPECT_NE(keys.keyed(QStringLiteral("POST"), path, form("two")).key, first.key);
+}
+
 } // namespace request_key_test

@@ -1,5 +1,6 @@
 #include "support/scripted_http_peer.h"
 
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -19,12 +20,18 @@ qsizetype bodyLength(QByteArrayView head) {
 
 } // namespace
 
+struct ScriptedHttpPeer::Connection {
+    QByteArray buffer;
+    QElapsedTimer lastAnswer;  // invalid until the first answer
+};
+
 ScriptedHttpPeer::ScriptedHttpPeer(QList<Step> steps) : steps_(std::move(steps)) {
     QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
         while (QTcpSocket *socket = server_.nextPendingConnection()) {
             ++connections_;
-            auto buffer = std::make_shared<QByteArray>();
-            QObject::connect(socket, &QIODevice::readyRead, socket, [this, socket, buffer] { read(socket, *buffer); });
+            auto connection = std::make_shared<Connection>();
+            QObject::connect(socket, &QIODevice::readyRead, socket,
+                             [this, socket, connection] { read(socket, *connection); });
         }
     });
     server_.listen(QHostAddress::LocalHost);
@@ -41,7 +48,14 @@ int ScriptedHttpPeer::count(const QByteArray &start) const {
     return n;
 }
 
-void ScriptedHttpPeer::read(QTcpSocket *socket, QByteArray &buffer) {
+void ScriptedHttpPeer::read(QTcpSocket *socket, Connection &connection) {
+    QByteArray &buffer = connection.buffer;
+    if (buffer.isEmpty() && keepAliveMs_ >= 0 && connection.lastAnswer.isValid() &&
+        connection.lastAnswer.elapsed() > keepAliveMs_) {
+        socket->readAll();
+        socket->abort();
+        return;
+    }
     buffer += socket->readAll();
     for (;;) {
         const qsizetype end = buffer.indexOf("\r\n\r\n");
@@ -51,6 +65,7 @@ void ScriptedHttpPeer::read(QTcpSocket *socket, QByteArray &buffer) {
         requests_ << buffer.left(whole);
         buffer.remove(0, whole);
         if (requests_.size() <= steps_.size()) play(socket, steps_.at(requests_.size() - 1));
+        connection.lastAnswer.start();
     }
 }
 

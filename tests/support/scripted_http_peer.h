@@ -25,6 +25,11 @@ public:
 
     explicit ScriptedHttpPeer(QList<Step> steps);
 
+    // A server with a short keep-alive: a request that arrives on a connection idle for longer
+    // than `ms` since its last answer finds it let go, closed before the request is read, as when
+    // the server's close crosses the request on the wire. Such a request is not counted.
+    void letIdleConnectionsGoAfter(int ms) { keepAliveMs_ = ms; }
+
     QUrl url(const QString &path = QStringLiteral("/api/v1/items")) const;
     // The API base for an ApiClient: "http://127.0.0.1:PORT/api/v1/".
     QUrl apiBase() const { return url(QStringLiteral("/api/v1/")); }
@@ -35,13 +40,15 @@ public:
     int connections() const { return connections_; }
 
 private:
-    void read(QTcpSocket *socket, QByteArray &buffer);
+    struct Connection;
+    void read(QTcpSocket *socket, Connection &connection);
     static void play(QTcpSocket *socket, const Step &step);
 
     QTcpServer server_;
     QList<Step> steps_;
     QList<QByteArray> requests_;
     int connections_ = 0;
+    int keepAliveMs_ = -1;
 };
 
 // An answer with a JSON body and its length, on a connection kept alive.

@@ -62,6 +62,9 @@ class ServerException : public AppException {
 public:
     using AppException::AppException;
     APP_EXCEPTION_KIND(ServerException)
+
+    // The HTTP status it came with, when it came with one.
+    std::optional<int> status;
 };
 
 class NotFoundException : public AppException {
@@ -94,15 +97,32 @@ protected:
     explicit NetworkException(QString message) : AppException(std::move(message)) {}
 };
 
-// A write went out and its connection closed before any answer: the server may have carried it
-// out or not. A connection failure like any other to those who catch one, in words that say so.
+// The store's server did not take the connection (refused, reset, closed, not found) while the
+// machine itself has a network: "no internet" would send the user to the wrong cable.
+class ServerUnreachableException : public NetworkException {
+public:
+    ServerUnreachableException() : NetworkException(QStringLiteral("The store's server cannot be reached")) {}
+    std::optional<QString> messageKey() const override { return QStringLiteral("error.server_unreachable"); }
+    APP_EXCEPTION_KIND(ServerUnreachableException)
+};
+
+// A write went out, and no answer that could be read came back: the server may have carried it
+// out or not. A connection failure like any other to those who catch one, in words that say
+// what was seen and to check before trying again.
 class UnknownOutcomeException : public NetworkException {
 public:
-    UnknownOutcomeException()
-        : NetworkException(QStringLiteral("The connection closed before the server answered. "
-                                          "Check the list before you try again.")) {}
-    std::optional<QString> messageKey() const override { return QStringLiteral("error.unknown_outcome"); }
+    enum class Seen {
+        closedUnanswered,  // the connection closed before any answer
+        noAnswerInTime,    // the answer did not come, or not whole, within the limits
+        answerBroken,      // an answer came that could not be read, or was cut short
+        answerTooLarge,    // the answer was longer than the request allows
+    };
+
+    explicit UnknownOutcomeException(Seen seen_ = Seen::closedUnanswered);
+    std::optional<QString> messageKey() const override;
     APP_EXCEPTION_KIND(UnknownOutcomeException)
+
+    Seen seen;
 };
 
 class ExpiredTokenException : public AppException {
@@ -119,21 +139,17 @@ public:
     APP_EXCEPTION_KIND(UnknownException)
 };
 
-// The server's answer could not be read: a broken status line, header or framing, or a body cut
-// short by the close. After a write the server may have carried it out, and the words say so.
+// The server's answer to a request that changes nothing could not be read: a broken status
+// line, header or framing, or a body cut short by the close. (After a write it is an unknown outcome.)
 class BrokenAnswerException : public UnknownException {
 public:
-    explicit BrokenAnswerException(bool written)
-        : UnknownException(QStringLiteral("The server's answer was broken or cut short")), afterWrite(written) {}
-    std::optional<QString> messageKey() const override {
-        return afterWrite ? QStringLiteral("error.broken_answer_after_write") : QStringLiteral("error.broken_answer");
-    }
+    BrokenAnswerException() : UnknownException(QStringLiteral("The server's answer was broken or cut short")) {}
+    std::optional<QString> messageKey() const override { return QStringLiteral("error.broken_answer"); }
     APP_EXCEPTION_KIND(BrokenAnswerException)
-
-    bool afterWrite;
 };
 
-// The answer is longer than the request allows; it was refused before it was read whole.
+// The answer to a request that changes nothing is longer than the request allows; it was refused
+// before it was read whole.
 class AnswerTooLargeException : public UnknownException {
 public:
     AnswerTooLargeException() : UnknownException(QStringLiteral("The server's answer is too large")) {}

@@ -1,5 +1,7 @@
 #include "core/network/api_error_interceptor.h"
 
+#include "core/network/request_method.h"
+
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -39,24 +41,34 @@ const std::shared_ptr<AppException> &cancelledFailure() {
     static const std::shared_ptr<AppException> value = std::make_shared<UnknownException>(UnknownException::cancelled());
     return value;
 }
-const std::shared_ptr<AppException> &unknownOutcomeFailure() {
-    static const std::shared_ptr<AppException> value = std::make_shared<UnknownOutcomeException>();
+const std::shared_ptr<AppException> &serverUnreachableFailure() {
+    static const std::shared_ptr<AppException> value = std::make_shared<ServerUnreachableException>();
     return value;
 }
-const std::shared_ptr<AppException> &brokenAnswerFailure(bool afterWrite) {
-    static const std::shared_ptr<AppException> read = std::make_shared<BrokenAnswerException>(false);
-    static const std::shared_ptr<AppException> written = std::make_shared<BrokenAnswerException>(true);
-    return afterWrite ? written : read;
+const std::shared_ptr<AppException> &unknownOutcomeFailure(UnknownOutcomeException::Seen seen) {
+    using Seen = UnknownOutcomeException::Seen;
+    static const std::shared_ptr<AppException> closed = std::make_shared<UnknownOutcomeException>(Seen::closedUnanswered);
+    static const std::shared_ptr<AppException> late = std::make_shared<UnknownOutcomeException>(Seen::noAnswerInTime);
+    static const std::shared_ptr<AppException> broken = std::make_shared<UnknownOutcomeException>(Seen::answerBroken);
+    static const std::shared_ptr<AppException> large = std::make_shared<UnknownOutcomeException>(Seen::answerTooLarge);
+    switch (seen) {
+    case Seen::closedUnanswered: break;
+    case Seen::noAnswerInTime: return late;
+    case Seen::answerBroken: return broken;
+    case Seen::answerTooLarge: return large;
+    }
+    return closed;
+}
+const std::shared_ptr<AppException> &brokenAnswerFailure() {
+    static const std::shared_ptr<AppException> value = std::make_shared<BrokenAnswerException>();
+    return value;
 }
 const std::shared_ptr<AppException> &tooLargeFailure() {
     static const std::shared_ptr<AppException> value = std::make_shared<AnswerTooLargeException>();
     return value;
 }
 
-// A request other than these may have changed something on the server.
-bool changesNothing(const QString &method) {
-    return method == QLatin1String("GET") || method == QLatin1String("HEAD");
-}
+bool mayHaveChanged(const TransportFailure &failure) { return !changesNothing(failure.method.toLatin1()); }
 
 } // namespace
 
@@ -112,8 +124,10 @@ std::shared_ptr<AppException> ApiErrorInterceptor::mapStatus(std::optional<int> 
             auto it = details->find("details");
             if (it != details->end() && !it->is_null()) inner = *it;
         }
-        return std::make_shared<ServerException>(orDefault(message, "Plan limit reached"), code, inner, apiMessageKey,
-                                                 messageKh);
+        auto refused = std::make_shared<ServerException>(orDefault(message, "Plan limit reached"), code, inner,
+                                                         apiMessageKey, messageKh);
+        refused->status = status;
+        return refused;
     }
     case 403:
         if (message && !message->trimmed().isEmpty())
@@ -127,8 +141,10 @@ std::shared_ptr<AppException> ApiErrorInterceptor::mapStatus(std::optional<int> 
         return timeoutFailure();
     default:
         if (!code && status) code = QString::number(*status);
-        return std::make_shared<ServerException>(orDefault(message, "Request failed"), code, std::nullopt,
-                                                 apiMessageKey, messageKh);
+        auto failure = std::make_shared<ServerException>(orDefault(message, "Request failed"), code, std::nullopt,
+                                                         apiMessageKey, messageKh);
+        failure->status = status;
+        return failure;
     }
 }
 
@@ -142,28 +158,34 @@ std::shared_ptr<AppException> ApiErrorInterceptor::mapBadResponse(const Transpor
 
 std::shared_ptr<AppException> ApiErrorInterceptor::mapTransportError(const TransportFailure &failure) {
     using Kind = TransportFailure::Kind;
+    using Seen = UnknownOutcomeException::Seen;
     switch (failure.kind) {
     case Kind::connectTimeout:
     case Kind::sendTimeout:
     case Kind::receiveTimeout:
-        return timeoutFailure();
+        // Once a byte of a write left, the server may be carrying it out while no answer comes.
+        return failure.requestSent && mayHaveChanged(failure) ? unknownOutcomeFailure(Seen::noAnswerInTime)
+                                                              : timeoutFailure();
     case Kind::badResponse:
         return mapBadResponse(failure);
     case Kind::cancelled:
         return cancelledFailure();
-    case Kind::connectionError:
+    case Kind::offline:
         return networkFailure();
+    case Kind::connectionError:
+        return serverUnreachableFailure();
     case Kind::unknownOutcome:
-        return unknownOutcomeFailure();
+        return unknownOutcomeFailure(Seen::closedUnanswered);
+    // An answer began, so the request went out whole.
     case Kind::brokenAnswer:
-        return brokenAnswerFailure(!changesNothing(failure.method));
+        return mayHaveChanged(failure) ? unknownOutcomeFailure(Seen::answerBroken) : brokenAnswerFailure();
     case Kind::answerTooLarge:
-        return tooLargeFailure();
+        return mayHaveChanged(failure) ? unknownOutcomeFailure(Seen::answerTooLarge) : tooLargeFailure();
     case Kind::badCertificate:
     case Kind::unknown:
         break;
     }
-    return failure.hasResponse() ? mapBadResponse(failure) : networkFailure();
+    return failure.hasResponse() ? mapBadResponse(failure) : serverUnreachableFailure();
 }
 
 TransportFailure ApiErrorInterceptor::onError(TransportFailure failure) {

@@ -30,7 +30,8 @@ struct TransportFailure {
         badCertificate,
         badResponse,  // a status outside 200 to 299
         cancelled,
-        connectionError,
+        connectionError,  // the server did not take the connection, or let it go unanswered
+        offline,          // the machine has no network to reach the server on
         unknownOutcome,  // a write went out and no answer came: it may have been carried out
         brokenAnswer,    // an answer came that could not be read whole
         answerTooLarge,  // an answer longer than the request allows
@@ -41,6 +42,7 @@ struct TransportFailure {
     std::optional<int> status;       // present when a response arrived
     std::optional<JsonValue> body;   // the response body; a non-JSON text arrives as a JSON string
     QString method;
+    bool requestSent = false;        // a byte of the request went out on a connection
     QString path;                    // as the caller gave it, relative to the API base URL
     QList<QPair<QString, QString>> requestHeaders;
     QString transportMessage;        // the kind of transport error (never the URL: it may carry a query)

@@ -1,11 +1,13 @@
 #include "core/network/low_delay_http.h"
 
 #include "core/network/http_answer_reader.h"
+#include "core/network/request_method.h"
 #include "core/state/await_signal.h"
 #include "core/utils/later_deleter.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
+#include <QNetworkInterface>
 #include <QSslError>
 #include <QSslSocket>
 
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <limits>
 
 namespace {
 
@@ -108,8 +111,33 @@ bool stillIdle(const QSslSocket *socket) {
     return peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
 }
 
-// Only these cannot have changed anything on the server, so only these are ever sent twice.
-bool safeToResend(const QByteArray &method) { return method == "GET" || method == "HEAD"; }
+std::function<bool()> &networkProbe() {
+    static std::function<bool()> probe;
+    return probe;
+}
+
+// An interface up and running with an address other than loopback or link-local: what any
+// route to a server beyond this machine needs.
+bool machineHasNetwork() {
+    if (const auto &probe = networkProbe()) return probe();
+    for (const QNetworkInterface &each : QNetworkInterface::allInterfaces()) {
+        const auto flags = each.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning) ||
+            flags.testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry &entry : each.addressEntries()) {
+            const QHostAddress ip = entry.ip();
+            if (!ip.isNull() && !ip.isLoopback() && !ip.isLinkLocal()) return true;
+        }
+    }
+    return false;
+}
+
+// A refused or reset connection came from the server's host; a name not found or a network not
+// reachable may mean the machine itself has no network.
+bool mayBeOffline(QAbstractSocket::SocketError error) {
+    return error == QAbstractSocket::HostNotFoundError || error == QAbstractSocket::NetworkError;
+}
 
 } // namespace
 
@@ -138,13 +166,15 @@ QList<QSslSocket *> LowDelayHttp::idleConnections() const {
     return out;
 }
 
-QSslSocket *LowDelayHttp::takeIdle(const QString &key) {
+void LowDelayHttp::setNetworkProbe(std::function<bool()> hasNetwork) { networkProbe() = std::move(hasNetwork); }
+
+QSslSocket *LowDelayHttp::takeIdle(const QString &key, qint64 maxIdleMs) {
     for (qsizetype i = idle_.size() - 1; i >= 0; --i) {
         const Idle each = idle_.at(i);
         if (each.key != key && each.socket) continue;
         idle_.removeAt(i);
         if (!each.socket) continue;
-        if (stillIdle(each.socket.data())) {
+        if (each.since.elapsed() < maxIdleMs && stillIdle(each.socket.data())) {
             each.socket->setParent(nullptr);
             return each.socket.data();
         }
@@ -155,7 +185,9 @@ QSslSocket *LowDelayHttp::takeIdle(const QString &key) {
 
 void LowDelayHttp::keep(const QString &key, QSslSocket *socket) {
     socket->setParent(this);
-    idle_.append(Idle{key, socket});
+    QElapsedTimer since;
+    since.start();
+    idle_.append(Idle{key, socket, since});
 }
 
 QCoro::Task<LowDelayAnswer> LowDelayHttp::send(QByteArray method, QUrl url, Headers headers, QByteArray body,
@@ -170,8 +202,11 @@ QCoro::Task<LowDelayAnswer> LowDelayHttp::send(QByteArray method, QUrl url, Head
 
     LowDelayAnswer out;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        // A request sent again goes on a new connection, never on another kept-alive one.
-        QSslSocket *reused = attempt == 0 && self ? self->takeIdle(key) : nullptr;
+        // A request sent again goes on a new connection, never on another kept-alive one. A write
+        // goes only on a connection the server has surely not let go yet: one that closes under it
+        // would leave its outcome unknown though the server never saw it.
+        const qint64 maxIdleMs = changesNothing(method) ? std::numeric_limits<qint64>::max() : kWriteIdleMs;
+        QSslSocket *reused = attempt == 0 && self ? self->takeIdle(key, maxIdleMs) : nullptr;
         LaterDeleted<QSslSocket> socket(reused ? reused : new QSslSocket());
         if (!reused) {
             // Certificates are checked the standard way; a rejection is only logged, never ignored.
@@ -189,11 +224,13 @@ QCoro::Task<LowDelayAnswer> LowDelayHttp::send(QByteArray method, QUrl url, Head
             // Nothing was written: whatever the method, the server has not seen the request.
             out.timedOut = socket->state() != QAbstractSocket::UnconnectedState;
             out.error = out.timedOut ? QNetworkReply::OperationCanceledError : socketError(socket->error());
+            out.offline = !out.timedOut && mayBeOffline(socket->error()) && !machineHasNetwork();
             co_return out;
         }
         // Qt's HTTP stack leaves Nagle's algorithm on; here the request goes out as written.
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         socket->write(request);
+        out.sent = true;
 
         HttpAnswerReader reader(limits.answerBytes, method == "HEAD");
         while (reader.state() == HttpAnswerReader::State::reading) {
@@ -224,9 +261,9 @@ QCoro::Task<LowDelayAnswer> LowDelayHttp::send(QByteArray method, QUrl url, Head
         case HttpAnswerReader::State::unanswered:
             // The server had let the idle connection go, or took the request and closed: only a
             // request that changes nothing may find out which by going out again.
-            if (reused && safeToResend(method) && attempt == 0) continue;
+            if (reused && changesNothing(method) && attempt == 0) continue;
             out.error = QNetworkReply::RemoteHostClosedError;
-            if (!safeToResend(method)) out.fault = AnswerFault::unanswered;
+            if (!changesNothing(method)) out.fault = AnswerFault::unanswered;
             co_return out;
         case HttpAnswerReader::State::broken:
             out.error = QNetworkReply::ProtocolFailure;

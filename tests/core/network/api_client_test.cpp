@@ -201,7 +201,8 @@ TEST_F(ApiClientLoopback, TimeOutAndRefusedConnection) {
     const quint16 freePort = probe.serverPort();
     probe.close();
     auto offline = makeClient(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/").arg(freePort)));
-    EXPECT_THROW(await(offline->get(QStringLiteral("anything"))), NetworkException);
+    // The machine's network is there; only the server is not.
+    EXPECT_THROW(await(offline->get(QStringLiteral("anything"))), ServerUnreachableException);
 }
 
 TEST_F(ApiClientLoopback, ExpiredTokenWithoutSessionFailsAsExpired) {

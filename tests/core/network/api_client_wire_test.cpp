@@ -1,6 +1,7 @@
 #include "core/errors/error_message.h"
 #include "core/i18n/i18n.h"
 #include "core/network/api_client.h"
+#include "core/network/low_delay_http.h"
 #include "core/services/auth_response.h"
 #include "core/services/auth_service.h"
 #include "core/services/locale_service.h"
@@ -16,6 +17,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSemaphore>
+#include <QTcpServer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -52,6 +54,9 @@ protected:
         std::string english;
         std::string khmer;
         bool operator==(const Words &) const = default;
+        friend void PrintTo(const Words &w, std::ostream *out) {
+            *out << "{" << w.kind << ": " << w.english << " / " << w.khmer << "}";
+        }
     };
     static Words shownFor(const std::function<QCoro::Task<ApiResponse<Json>>()> &call) {
         try {
@@ -133,6 +138,69 @@ TEST_F(ApiClientWire, WritesInARowShareOneConnection) {
     EXPECT_EQ(peer.connections(), 1);
 }
 
+// A server that lets a kept-alive connection go after a second of quiet, its close crossing the
+// next request, never saw that request: a write after such a pause goes on a new connection and
+// is answered, not left as a question; writes in a row keep their connection.
+TEST_F(ApiClientWire, AWriteAfterAQuietSecondGoesOnANewConnection) {
+    ScriptedHttpPeer peer({{kCreatedItem}, {kCreatedItem}, {kCreatedItem}});
+    peer.letIdleConnectionsGoAfter(LowDelayHttp::kWriteIdleMs);
+    auto api = clientOf(peer);
+    EXPECT_TRUE(await(write(api, "POST", true)).success);
+    EXPECT_TRUE(await(write(api, "PUT", true)).success);
+    EXPECT_EQ(peer.connections(), 1);
+
+    QElapsedTimer quiet;
+    quiet.start();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return quiet.elapsed() > LowDelayHttp::kWriteIdleMs + 100; }));
+    EXPECT_EQ(shownFor([&] { return write(api, "POST", true); }), Words{});
+    EXPECT_EQ(peer.count("POST /api/v1/items "), 2);
+    EXPECT_EQ(peer.connections(), 2);
+}
+
+const std::string kUnreachableEn = "The store's server cannot be reached. Check the connection to it and try again.";
+const std::string kNoInternetEn = "No internet connection. Check your network and try again.";
+
+// The store's server is not there while the machine has its network: a read and a write (which
+// never left) are told the server cannot be reached, never "no internet". Only a machine with no
+// network of its own, failing even to look the server up, hears "no internet"; a refusal came
+// from the server's own host, whatever the machine's network.
+TEST_F(ApiClientWire, AServerThatIsNotThereIsNotCalledNoInternet) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const QString nobodyListens = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    struct Case {
+        QString host;
+        bool machineHasNetwork;
+        const char *kind;
+        std::string english;
+    };
+    const Case cases[] = {
+        {nobodyListens, true, "ServerUnreachableException", kUnreachableEn},
+        {nobodyListens, false, "ServerUnreachableException", kUnreachableEn},
+        {QStringLiteral("orvane-store.invalid"), true, "ServerUnreachableException", kUnreachableEn},
+        {QStringLiteral("orvane-store.invalid"), false, "NetworkException", kNoInternetEn},
+    };
+    for (const Case &c : cases) {
+        for (const char *method : {"GET", "POST"}) {
+            SCOPED_TRACE(testing::Message() << method << " " << c.host.toStdString()
+                                            << (c.machineHasNetwork ? " online" : " offline"));
+            LowDelayHttp::setNetworkProbe([online = c.machineHasNetwork] { return online; });
+            AppConfig config = AppConfig::defaults();
+            config.apiBaseUrl = QUrl(QStringLiteral("http://%1/api/v1/").arg(c.host));
+            auto api = std::make_shared<ApiClient>(nullptr, config);
+            const Words shown = shownFor([&] {
+                return QByteArray(method) == "GET" ? api->get(QStringLiteral("items")) : write(api, method, true);
+            });
+            LowDelayHttp::setNetworkProbe({});
+            EXPECT_EQ(shown.kind, c.kind);
+            EXPECT_EQ(shown.english, c.english);
+            EXPECT_FALSE(shown.khmer.empty());
+            EXPECT_NE(shown.khmer, shown.english);
+        }
+    }
+}
+
 // The renewal that follows an expired session is a write too: its kept-alive connection drops it,
 // and it is not sent again; the request that waited fails as it was, and the session ends.
 TEST_F(ApiClientWire, ATokenRefreshOnADroppedConnectionIsNotSentAgain) {
@@ -158,19 +226,24 @@ TEST_F(ApiClientWire, ATokenRefreshOnADroppedConnectionIsNotSentAgain) {
 
 // Answers that go wrong on the wire, after a GET and after a POST, each ending in a failure in
 // words well within the limits the request sets (half a second idle, a second and a half in all,
-// 4 KB of body), with one request sent.
+// 4 KB of body), with one request sent. Once the POST went out, whatever goes wrong leaves its
+// outcome unknown, and the words say to check first; the GET may simply be tried again.
 struct RawCase {
     const char *name;
     ScriptedHttpPeer::Step step;
-    const char *kind;
-    const char *afterRead;   // the English words after a GET
+    const char *kindAfterRead;
+    const char *afterRead;  // the English words after a GET
+    const char *kindAfterWrite;
     const char *afterWrite;  // after a POST
 };
 
 const char *const kBroken = "The server's answer was broken or cut short. Please try again.";
 const char *const kBrokenAfterWrite = "The server's answer was broken or cut short. Check the list before you try again.";
 const char *const kTooLarge = "The server's answer is too large.";
+const char *const kTooLargeAfterWrite = "The server's answer is too large to read. Check the list before you try again.";
 const char *const kTooLong = "The request took too long. Please try again.";
+const char *const kLateAfterWrite = "The server did not answer in time. Check the list before you try again.";
+const char *const kUnknown = "UnknownOutcomeException";
 
 class ApiClientRawAnswer : public ApiClientWire, public ::testing::WithParamInterface<RawCase> {};
 
@@ -186,7 +259,7 @@ TEST_P(ApiClientRawAnswer, EndsInAFailureInWordsWithinTheLimits) {
         const QString path = QStringLiteral("items");
         const Words shown = shownFor([&] { return post ? api->post(path, args) : api->get(path, args); });
         EXPECT_LT(clock.elapsed(), 1500 + 2500);
-        EXPECT_EQ(shown.kind, c.kind);
+        EXPECT_EQ(shown.kind, post ? c.kindAfterWrite : c.kindAfterRead);
         EXPECT_EQ(shown.english, post ? c.afterWrite : c.afterRead);
         EXPECT_FALSE(shown.khmer.empty());
         EXPECT_NE(shown.khmer, shown.english);
@@ -200,19 +273,20 @@ INSTANTIATE_TEST_SUITE_P(
     Wire, ApiClientRawAnswer,
     ::testing::Values(
         RawCase{"hugeChunkSize", {kChunkedHead + "7ffffffffffffff0\r\n{\"success\": true"}, "AnswerTooLargeException",
-                kTooLarge, kTooLarge},
+                kTooLarge, kUnknown, kTooLargeAfterWrite},
         RawCase{"bodyCutShort", {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"success\": true, \"data\": [", true},
-                "BrokenAnswerException", kBroken, kBrokenAfterWrite},
+                "BrokenAnswerException", kBroken, kUnknown, kBrokenAfterWrite},
+        RawCase{"silentAfterTheRequest", {QByteArray()}, "TimeoutException", kTooLong, kUnknown, kLateAfterWrite},
         RawCase{"trickledPastTheTotalLimit",
                 {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + QByteArray(1000, ' '), false, 50}, "TimeoutException",
-                kTooLong, kTooLong},
+                kTooLong, kUnknown, kLateAfterWrite},
         RawCase{"announcedTooLarge",
                 {"HTTP/1.1 200 OK\r\nContent-Length: 209715200\r\n\r\n{\"success\": true, \"data\": [" + QByteArray(1000, '1')},
-                "AnswerTooLargeException", kTooLarge, kTooLarge},
+                "AnswerTooLargeException", kTooLarge, kUnknown, kTooLargeAfterWrite},
         RawCase{"streamedPastTheLimit", {"HTTP/1.1 200 OK\r\n\r\n[" + QByteArray(10000, '1')}, "AnswerTooLargeException",
-                kTooLarge, kTooLarge},
+                kTooLarge, kUnknown, kTooLargeAfterWrite},
         RawCase{"brokenHead", {"HTTP/1.1 2OO OK\r\nContent-Length: 2\r\n\r\n{}"}, "BrokenAnswerException", kBroken,
-                kBrokenAfterWrite}),
+                kUnknown, kBrokenAfterWrite}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Where a step of reading an answer ran, and whether the window's thread worked off an event

@@ -119,32 +119,67 @@ TEST(MapStatus, WithoutStatusOrForAnEnvelopeOnSuccessIsAServerFailure) {
     EXPECT_EQ(plan->details, Json::parse(R"({"details": null, "x": 1})"));
 }
 
+// A failure after a write went out leaves what the server did unknown; a read, or a write that
+// never left, may simply be tried again. Only a machine without a network hears "no internet".
 TEST(MapTransportError, ByKindOfFailure) {
     using Kind = TransportFailure::Kind;
     struct Row {
         Kind kind;
         std::optional<int> status;
+        const char *method;
+        bool sent;
         const char *expectedKind;
+        const char *expectedKey;  // null: the raw message
         const char *expectedMessage;
     };
+    const char *const unknown = "UnknownOutcomeException";
+    const char *const unreachable = "ServerUnreachableException";
     const Row rows[] = {
-        {Kind::connectTimeout, std::nullopt, "TimeoutException", "Request timed out"},
-        {Kind::sendTimeout, std::nullopt, "TimeoutException", "Request timed out"},
-        {Kind::receiveTimeout, 200, "TimeoutException", "Request timed out"},
-        {Kind::cancelled, std::nullopt, "UnknownException", "Request cancelled"},
-        {Kind::connectionError, std::nullopt, "NetworkException", "No internet connection"},
-        {Kind::badCertificate, std::nullopt, "NetworkException", "No internet connection"},
-        {Kind::badCertificate, 401, "UnauthorizedException", "Unauthorized"},
-        {Kind::unknown, std::nullopt, "NetworkException", "No internet connection"},
-        {Kind::unknown, 404, "NotFoundException", "Resource not found"},
+        {Kind::connectTimeout, std::nullopt, "GET", false, "TimeoutException", "error.timeout", "Request timed out"},
+        {Kind::connectTimeout, std::nullopt, "POST", false, "TimeoutException", "error.timeout", "Request timed out"},
+        {Kind::sendTimeout, std::nullopt, "GET", true, "TimeoutException", "error.timeout", "Request timed out"},
+        {Kind::receiveTimeout, 200, "HEAD", true, "TimeoutException", "error.timeout", "Request timed out"},
+        {Kind::sendTimeout, std::nullopt, "PUT", true, unknown, "error.unknown_outcome_late",
+         "The server did not answer in time. Check the list before you try again."},
+        {Kind::receiveTimeout, 200, "POST", true, unknown, "error.unknown_outcome_late",
+         "The server did not answer in time. Check the list before you try again."},
+        {Kind::connectTimeout, std::nullopt, "DELETE", true, unknown, "error.unknown_outcome_late",
+         "The server did not answer in time. Check the list before you try again."},
+        {Kind::brokenAnswer, 200, "GET", true, "BrokenAnswerException", "error.broken_answer",
+         "The server's answer was broken or cut short"},
+        {Kind::brokenAnswer, 200, "PATCH", true, unknown, "error.broken_answer_after_write",
+         "The server's answer was broken or cut short. Check the list before you try again."},
+        {Kind::answerTooLarge, 200, "GET", true, "AnswerTooLargeException", "error.answer_too_large",
+         "The server's answer is too large"},
+        {Kind::answerTooLarge, 200, "POST", true, unknown, "error.unknown_outcome_too_large",
+         "The server's answer is too large to read. Check the list before you try again."},
+        {Kind::unknownOutcome, std::nullopt, "POST", true, unknown, "error.unknown_outcome",
+         "The connection closed before the server answered. Check the list before you try again."},
+        {Kind::cancelled, std::nullopt, "GET", false, "UnknownException", "error.generic", "Request cancelled"},
+        {Kind::offline, std::nullopt, "GET", false, "NetworkException", "error.network", "No internet connection"},
+        {Kind::offline, std::nullopt, "POST", false, "NetworkException", "error.network", "No internet connection"},
+        {Kind::connectionError, std::nullopt, "GET", false, unreachable, "error.server_unreachable",
+         "The store's server cannot be reached"},
+        {Kind::connectionError, std::nullopt, "POST", false, unreachable, "error.server_unreachable",
+         "The store's server cannot be reached"},
+        {Kind::badCertificate, std::nullopt, "GET", false, unreachable, "error.server_unreachable",
+         "The store's server cannot be reached"},
+        {Kind::badCertificate, 401, "GET", true, "UnauthorizedException", "error.unauthorized", "Unauthorized"},
+        {Kind::unknown, std::nullopt, "GET", false, unreachable, "error.server_unreachable",
+         "The store's server cannot be reached"},
+        {Kind::unknown, 404, "GET", true, "NotFoundException", nullptr, "Resource not found"},
     };
     for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << int(row.kind) << " " << row.method << (row.sent ? " sent" : " not sent"));
         TransportFailure failure;
         failure.kind = row.kind;
         failure.status = row.status;
+        failure.method = QString::fromLatin1(row.method);
+        failure.requestSent = row.sent;
         const auto mapped = ApiErrorInterceptor::mapTransportError(failure);
-        EXPECT_EQ(mapped->kindName(), row.expectedKind) << int(row.kind);
-        EXPECT_EQ(mapped->message, row.expectedMessage) << int(row.kind);
+        EXPECT_EQ(mapped->kindName(), row.expectedKind);
+        EXPECT_EQ(mapped->messageKey(), opt(row.expectedKey));
+        EXPECT_EQ(mapped->message, row.expectedMessage);
         EXPECT_EQ(mapped->code, std::nullopt);
     }
 }

@@ -290,6 +290,29 @@ TEST_F(AppConfigScreen, SaveDuringASwitchWaitsAndWritesTheReadDocument) {
     EXPECT_EQ(lastWritten()["primary_color"], "#3F51B5");
 }
 
+TEST_F(AppConfigScreen, AStoreLinkThatIsNoWebAddressIsRefusedUnderItsFieldAndNothingIsSent) {
+    openPage();
+    ASSERT_TRUE(waitUntil([&] { return formFor("customer"); }));
+    auto *playStore = page->form()->androidStoreUrlField()->lineEdit();
+    playStore->setFocus();
+    QTest::keyClicks(playStore, QStringLiteral("javascript:alert(1)"));
+    pressSave();
+    EXPECT_EQ(page->form()->androidStoreUrlField()->errorText(), QStringLiteral("Use a web address that starts with http:// or https://"));
+    EXPECT_FALSE(page->form()->iosStoreUrlField()->errorText());
+    EXPECT_EQ(writes(), 0);
+
+    // Mended as typed, the message goes and the link is stored.
+    playStore->selectAll();
+    QTest::keyClick(playStore, Qt::Key_Backspace);
+    QTest::keyClicks(playStore, QStringLiteral("https://play.example.com/a"));
+    pressSave();
+    ASSERT_TRUE(waitUntil([&] { return writes() == 1 && page->cubit()->state().status == AppConfigStatus::loaded; }));
+    EXPECT_FALSE(page->form()->androidStoreUrlField()->errorText());
+    const auto stored = standin.server().backend().documents().findBy(QStringLiteral("app_configs"), QStringLiteral("app_type"), "customer");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front().at("version_config").value("android_store_url", standin::Json()), "https://play.example.com/a");
+}
+
 TEST_F(AppConfigScreen, AFailedSaveKeepsTheEditsAndTheErrorPanelRetries) {
     openPage();
     ASSERT_TRUE(waitUntil([&] { return formFor("customer"); }));

@@ -4,6 +4,7 @@
 #include "core/routing/app_router.h"
 #include "support/app_routes.h"
 #include "core/routing/navigator.h"
+#include "core/services/locale_service.h"
 #include "core/services/auth_service.h"
 #include "core/services/notification_service.h"
 #include "core/widgets/custom_buttons.h"
@@ -207,6 +208,35 @@ TEST_F(LoginPageTest, AWrongPasswordShowsTheServersMessageUnderTheIdentifier) {
     QTest::mouseClick(page->loginButton(), Qt::LeftButton);
     EXPECT_TRUE(page->identifierError().isEmpty());
     EXPECT_EQ(page->passwordError(), QStringLiteral("Please enter your password"));
+}
+
+TEST_F(LoginPageTest, TooManyWrongPasswordsSayTheWaitUnderThePasswordInTheWindowsLanguage) {
+    typeIdentifier(demo::shop().identifier);
+    QTest::keyClicks(page->passwordField(), QStringLiteral("wrong"));
+    for (int i = 1; i <= 5; ++i) {
+        QTest::mouseClick(page->loginButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return standin.requestCount(kLoginPath) == i && settled(); })) << i;
+    }
+    EXPECT_EQ(page->identifierError(), QStringLiteral("Wrong password"));
+
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    LocaleService::instance().updateLanguageCode(QStringLiteral("km"));
+    page->passwordField()->clear();
+    QTest::keyClicks(page->passwordField(), demo::shop().password);
+    QTest::mouseClick(page->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return standin.requestCount(kLoginPath) == 6 && settled(); }));
+    const QString shown = page->passwordError();
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    LocaleService::instance().updateLanguageCode(QStringLiteral("en"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("ពាក្យសម្ងាត់ខុសច្រើនដងពេក"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("15"))) << shown.toStdString();
+    EXPECT_TRUE(page->identifierError().isEmpty()) << page->identifierError().toStdString();
+    EXPECT_TRUE(authFieldHasError(page->passwordField()));
+    EXPECT_FALSE(authFieldHasError(page->identifierField()));
+    EXPECT_EQ(navigator->currentPage(), page);
+    // Back in English on the open page, the wait is said in English.
+    EXPECT_TRUE(waitUntil([&] { return page->passwordError() == QStringLiteral("Too many wrong passwords. Please try again in 15 minutes"); }))
+        << page->passwordError().toStdString();
 }
 
 TEST_F(LoginPageTest, AStoreChoiceThroughTheSheetEndsWithTheSellerShellAlone) {

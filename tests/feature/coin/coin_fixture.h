@@ -3,6 +3,7 @@
 // What the coin tests share: the stand-in with a client whose installation id is set, sign-in as
 // a demo account, the coin repository, and the stand-in's wallets and ledger read back.
 
+#include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
@@ -72,6 +73,15 @@ struct CoinStandin : ::testing::Test {
             session->setAuth(testing_support::await(authRepo.login({account.identifier, account.password, store}))));
     }
     void signInSeller() { signInAs(demo::seller(), demo::storePhnomPenhId()); }
+    // The screens' coin repository, its calls through `base` (a proxy in front of the stand-in).
+    void coinScreensThrough(const QUrl &base) {
+        auto config = AppConfig::defaults();
+        config.apiBaseUrl = base;
+        config.appToken = standin.appToken();
+        auto client = std::make_shared<ApiClient>(session, config);
+        sl.reset();
+        sl.registerLazySingleton<coin::CoinRepository>([client] { return std::make_shared<coin::CoinRepositoryImpl>(client); });
+    }
 
     standin::DocumentStore &documents() { return standin.server().backend().documents(); }
     qint64 balanceOf(const QString &owner) {

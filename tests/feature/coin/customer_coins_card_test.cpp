@@ -14,6 +14,7 @@
 #include "seed/order_seed.h"
 #include "server_options.h"
 #include "shared/coin_label.h"
+#include "support/resetting_proxy.h"
 #include "support/screen_window.h"
 
 #include <QApplication>
@@ -211,6 +212,34 @@ TEST_F(CustomerCoinsScreen, AFailedRewardKeepsTheFormForAnotherTry) {
     EXPECT_TRUE(sheet->sendButton()->isEnabled());
     EXPECT_FALSE(sheet->errorBanner()->text().isEmpty());
     EXPECT_EQ(sheet->coinsField()->text(), QStringLiteral("999999"));
+}
+
+// The award is stored but its answer is lost: the sheet keeps the form, and Send again brings the
+// first award's answer instead of a second award.
+TEST_F(CustomerCoinsScreen, AnAwardWhoseAnswerWasLostIsMadeOnceWhenSentAgain) {
+    testing_support::ResettingProxy proxy(standin.port(), 1);
+    coinScreensThrough(proxy.baseUrl());
+    showCard(customer());
+    ASSERT_TRUE(waitUntil([&] { return card->rewardButton() != nullptr; }));
+    const qint64 opening = balanceOf(customer());
+    auto *sheet = openReward();
+    ASSERT_TRUE(sheet);
+    QTest::keyClicks(sheet->coinsField(), QStringLiteral("5"));
+    QTest::keyClicks(sheet->reasonField(), QStringLiteral("Thanks"));
+    click(sheet->sendButton());
+    ASSERT_TRUE(waitUntil([&] { return sheet->errorBanner()->isVisible() && sheet->sendButton()->isEnabled(); }));
+    EXPECT_EQ(proxy.resetCount(), 1);
+    EXPECT_EQ(balanceOf(customer()), opening + 5);  // awarded all the same
+    click(sheet->sendButton());
+    ASSERT_TRUE(waitUntil([&] { return sheet->showsSuccess(); }));
+    EXPECT_EQ(balanceOf(customer()), opening + 5);
+    const auto awards = requestsTo(QStringLiteral("seller/coins/rewards"), QStringLiteral("POST"));
+    ASSERT_EQ(awards.size(), 2);
+    EXPECT_FALSE(awards[0].headers.value(QStringLiteral("idempotency-key")).isEmpty());
+    EXPECT_EQ(awards[1].headers.value(QStringLiteral("idempotency-key")), awards[0].headers.value(QStringLiteral("idempotency-key")));
+    auto *balance = sheet->successView()->findChild<CoinLabel *>(QStringLiteral("coinRewardNewBalance"));
+    ASSERT_TRUE(balance);
+    EXPECT_TRUE(balance->text().contains(QString::number(opening + 5))) << balance->text().toStdString();
 }
 
 TEST_F(CustomerCoinsScreen, TheCardGoingWhileItsReadIsHeldTouchesNothing) {

@@ -23,6 +23,7 @@
 #include "shared/coin_label.h"
 #include "support/local_time_zone.h"
 #include "support/readable_controls.h"
+#include "support/resetting_proxy.h"
 #include "support/screen_pages.h"
 #include "support/screen_window.h"
 #include "support/shipped_texts.h"
@@ -229,6 +230,43 @@ TEST_F(SellerCoinPageScreen, PromotionsAreCreatedSwitchedAndDeleted) {
     click(dialog->content()->findChild<QPushButton *>(QStringLiteral("coinPromotionDeleteConfirm")));
     ASSERT_TRUE(waitUntil([&] { return tab->cards().size() == 2; }));
     EXPECT_TRUE(messages().contains(QStringLiteral("Promotion deleted")));
+}
+
+// A new promotion is stored but its answer is lost: the page says so, and the same promotion made
+// again on the page brings the first one back instead of a second.
+TEST_F(SellerCoinPageScreen, APromotionWhoseAnswerWasLostIsMadeOnceWhenCreatedAgain) {
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    testing_support::ResettingProxy proxy(standin.port(), 1);
+    coinScreensThrough(proxy.baseUrl());
+    const auto stored = [&] { return documents().all(standin::seed::kCoinPromotions).size(); };
+    const auto before = stored();
+    openPage();
+    waitLoaded();
+    showTab(1);
+    auto *tab = page->promotionsTab();
+    const auto cardsBefore = tab->cards().size();
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        click(tab->newButton());
+        auto *sheet = sheetNamed("coinPromotionForm");
+        ASSERT_TRUE(sheet);
+        auto *form = qobject_cast<CoinPromotionForm *>(sheet->content());
+        form->setType(CoinPromotionType::bonusCoins);
+        QTest::keyClicks(form->amountField()->lineEdit(), QStringLiteral("25"));
+        click(form->submitButton());
+        if (press == 1) {
+            ASSERT_TRUE(waitUntil([&] { return !messages().isEmpty(); }));
+            EXPECT_FALSE(messages().contains(QStringLiteral("Promotion created")));
+            EXPECT_EQ(proxy.resetCount(), 1);
+            EXPECT_EQ(stored(), before + 1);  // made all the same
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Promotion created")); }));
+    EXPECT_EQ(stored(), before + 1);
+    ASSERT_TRUE(waitUntil([&] { return tab->cards().size() == cardsBefore + 1; }));
+    const auto posts = testing_support::requestsTo(standin, QStringLiteral("POST"), QStringLiteral("seller/coins/promotions"));
+    ASSERT_EQ(posts.size(), 2);
+    EXPECT_EQ(posts[1].headers.value(QStringLiteral("idempotency-key")), posts[0].headers.value(QStringLiteral("idempotency-key")));
 }
 
 TEST_F(SellerCoinPageScreen, TheRewardSheetsReasonChipsReadWhole) {

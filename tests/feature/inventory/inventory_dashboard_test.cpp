@@ -1,5 +1,6 @@
 #include "backend.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
 #include "core/widgets/custom_buttons.h"
 #include "core/widgets/easy_refresher.h"
@@ -37,6 +38,8 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace inventory;
@@ -231,6 +234,41 @@ TEST_F(DashboardTest, RowsPageAndAnEmptyWarehouseShowsTheEmptyPanel) {
     EXPECT_EQ(empty->findChild<QStackedWidget *>(QStringLiteral("stockListArea"))->currentWidget()->objectName(),
               QStringLiteral("stockEmpty"));
     EXPECT_EQ(standin.requests().last().query.queryItemValue(QStringLiteral("warehouse_id")), QStringLiteral("no-such-warehouse"));
+}
+
+// A switch to Khmer with the stock list open relabels the search hint and every row's status
+// chip and figures (on hand, reserved, incoming, available): no English is left.
+TEST_F(DashboardTest, TheOpenStockListTakesKhmer) {
+    Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
+    const auto restore = qScopeGuard([] {
+        Localization::instance().setLanguage(QStringLiteral("en"));
+        Localization::instance().setTexts(QStringLiteral("km"), Json::object());
+    });
+    auto *page = open(1200, 900);
+    ASSERT_TRUE(waitUntil([&] { return loaded(page) && !rows(page).isEmpty(); }));
+    const auto programTexts = [page] {
+        QStringList texts;
+        for (QWidget *tile : rows(page)) {
+            texts << tile->findChild<QLabel *>(QStringLiteral("stockStatusLabel"))->text();
+            for (const char *stat : {"on_hand", "reserved", "incoming", "available"})
+                if (auto *cell = tile->findChild<QWidget *>(QStringLiteral("stockStat_") + QLatin1String(stat)))
+                    for (const QLabel *label : cell->findChildren<QLabel *>())
+                        if (label->objectName().isEmpty() && label->text().size() > 1) texts << label->text();
+        }
+        return texts;
+    };
+    EXPECT_TRUE(programTexts().contains(i18n(QStringLiteral("inventory_page.stats.on_hand")))) << programTexts().join(u'|').toStdString();
+    auto *search = page->findChild<QLineEdit *>(QStringLiteral("stockSearchField"));
+    const QString englishHint = search->placeholderText();
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    // The hint names the SKU as the shop says it; it is the Khmer text.
+    EXPECT_EQ(search->placeholderText(), i18n(QStringLiteral("inventory_page.search.hint")));
+    EXPECT_NE(search->placeholderText(), englishHint);
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList texts = programTexts();
+        return !texts.isEmpty() && std::none_of(texts.begin(), texts.end(), [](const QString &t) { return t.contains(latin); });
+    })) << programTexts().join(u'|').toStdString();
 }
 
 TEST_F(DashboardTest, NarrowScreenshot) {

@@ -74,7 +74,10 @@ TEST(HistoryValues, LabelsSignsAndColoursOfTheFourTypesAndAnUnknownCode) {
         {"OUT", 4, "Stock out", QStringLiteral("-4"), stock_colors::red, stock_colors::red, QChar(0xE5D8)},
         // Blue icon and pill, but a green quantity with a plus.
         {"TRANSFER", 3, "Transfer", QStringLiteral("+3"), stock_colors::blue, stock_colors::green, QChar(0xE8D4)},
-        {"ADJUST", -3, "Adjustment", QStringLiteral("\u00B1-3"), stock_colors::orange, stock_colors::orange, QChar(0xE429)},
+        // An adjustment goes either way and says which.
+        {"ADJUST", -3, "Adjustment", QStringLiteral("\u22123"), stock_colors::orange, stock_colors::orange, QChar(0xE429)},
+        {"ADJUST", 1, "Adjustment", QStringLiteral("+1"), stock_colors::orange, stock_colors::orange, QChar(0xE429)},
+        {"ADJUST", 0, "Adjustment", QStringLiteral("0"), stock_colors::orange, stock_colors::orange, QChar(0xE429)},
         {"MOVE", 2, "MOVE", QStringLiteral("+2"), QColor(0x54, 0x6E, 0x7A), stock_colors::green, QChar(0xE8FD)},
         // Signed quantities show one sign: a transfer out, a negative stock-in, a stock-out sent negative.
         {"TRANSFER", -5, "Transfer", QStringLiteral("-5"), stock_colors::blue, stock_colors::green, QChar(0xE8D4)},
@@ -717,7 +720,7 @@ TEST_F(HistoryStandinTest, DashboardHistoryWithChipsDatesPagingAndTheDetailSheet
     auto *adjustment = wheelToRow(list, int(adjusted - dated.begin()));
     ASSERT_NE(adjustment, nullptr);
     EXPECT_EQ(labelText(adjustment, "transactionTypePill"), QStringLiteral("Adjustment"));
-    EXPECT_EQ(labelText(adjustment, "transactionQuantity"), QStringLiteral("\u00B1-3"));
+    EXPECT_EQ(labelText(adjustment, "transactionQuantity"), QStringLiteral("\u22123"));
     QTest::mouseClick(adjustment, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return openSheetNamed(QStringLiteral("transactionDetailSheet")) != nullptr; }));
     auto *sheet = openSheetNamed(QStringLiteral("transactionDetailSheet"));

@@ -10,6 +10,7 @@
 #include "feature/inventory/inventory_notification_pages.h"
 #include "feature/inventory/presentation/product_picker.h"
 #include "feature/inventory/presentation/stock_action_pages.h"
+#include "feature/inventory/presentation/stock_adjustment_page.h"
 #include "feature/inventory/presentation/stock_form_parts.h"
 #include "feature/inventory/presentation/stock_in_form.h"
 #include "feature/inventory/presentation/stock_in_page.h"
@@ -276,6 +277,55 @@ TEST_F(StockMovesTest, AStockInWhoseAnswerWasLostIsRecordedOnceWhenSentAgain) {
     EXPECT_FALSE(keys[0].isEmpty());
     EXPECT_EQ(keys[1], keys[0]) << "the retry is the same request";
     EXPECT_NE(keys[2], keys[0]) << "a stock-in after a success is a new one";
+}
+
+// Confirmed again after its answer was lost, the same adjustment is the same request (its time
+// too), so the stand-in counts it once; an adjustment changed before the retry is another one.
+TEST_F(StockMovesTest, AnAdjustmentWhoseAnswerWasLostIsRecordedOnceWhenConfirmedAgain) {
+    const QString lost = testing_support::lostAnswerWords(standin.port());
+    testing_support::ResettingProxy proxy(standin.port(), 2);
+    stockMovesThrough(proxy.baseUrl());
+    const InventoryItem item = record();
+    const int before = item.quantity;
+    const auto adjustments = [&] { return bodiesOf(QStringLiteral("inventory/adjustments")); };
+    const auto stock = [&] { return await(repo->listInventory(1, QStringList{movesProduct()}, movesWarehouse())).first().quantity; };
+
+    std::optional<bool> recorded;
+    auto *page = open<StockAdjustmentPage>(StockAction::adjustment, item, recorded);
+    ASSERT_NE(page, nullptr);
+    StockAdjustmentForm *form = page->form();
+    const auto confirmAfterLoss = [&](std::size_t sent) {
+        QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return adjustments().size() == sent && form->confirmButton()->isEnabled(); }));
+        EXPECT_TRUE(toastShown(lost));
+        EXPECT_FALSE(recorded.has_value());
+    };
+    typeInto(form->quantityField(), QStringLiteral("-1"));
+    typeInto(form->reasonField(), QStringLiteral("Dropped on the floor"));
+    confirmAfterLoss(1);
+    EXPECT_EQ(stock(), before - 1);  // carried out all the same
+    // A second lost answer, for a changed quantity: a new request and a movement of its own.
+    typeInto(form->quantityField(), QStringLiteral("-2"));
+    confirmAfterLoss(2);
+    EXPECT_EQ(stock(), before - 3);
+    ASSERT_EQ(proxy.resetCount(), 2);
+    // The same entries again: the stand-in answers with what it did.
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return recorded.has_value(); }));
+    EXPECT_TRUE(*recorded);
+    EXPECT_TRUE(toastShown(QStringLiteral("Adjustment submitted")));
+    EXPECT_EQ(stock(), before - 3);
+
+    const auto bodies = adjustments();
+    std::vector<std::string> keys;
+    for (const auto &r : standin.requests())
+        if (r.method == QLatin1String("POST") && r.path.endsWith(QLatin1String("inventory/adjustments")))
+            keys.push_back(r.headers.value(QStringLiteral("idempotency-key")).toStdString());
+    ASSERT_EQ(bodies.size(), 3u);
+    EXPECT_NE(keys[1], keys[0]);
+    EXPECT_EQ(keys[2], keys[1]) << "the retry is the same request";
+    EXPECT_EQ(bodies[2], bodies[1]) << "with the time of its first press";
+    EXPECT_EQ(bodies[1].at("quantity_change"), -2);
 }
 
 TEST_F(StockMovesTest, StockOutSendsTheReasonAndShowsTheRefusalOfTooMuch) {

@@ -3,6 +3,7 @@
 #include "core/services/notification_pages.h"
 #include "core/services/notification_service.h"
 #include "core/state/detached.h"
+#include "core/widgets/app_message.h"
 #include "core/widgets/app_search_text_field.h"
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/custom_loader.h"
@@ -27,6 +28,7 @@
 #include "support/oversize_pictures.h"
 #include "support/screen_pages.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QLabel>
 #include <QMouseEvent>
@@ -37,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTextDocumentFragment>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -462,6 +465,19 @@ TEST_F(OrderScreens, BatchPrintAsksFirstAndSaysWhyItCannotPrintBeforeAnyWork) {
     EXPECT_TRUE(testing_support::appMessageTexts(host).contains(i18n(QStringLiteral("platform_failure.no_printer"))))
         << testing_support::appMessageTexts(host).join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(page->printButton()->isEnabled());
+    // The card does not time out with the passing ones: it stays until its close mark is pressed.
+    AppMessageCard *card = nullptr;
+    for (auto *shown : AppMessageOverlay::of(host)->cards())
+        if (QTextDocumentFragment::fromHtml(shown->findChild<QLabel *>(QStringLiteral("AppMessageText"))->text()).toPlainText() ==
+            i18n(QStringLiteral("platform_failure.no_printer")))
+            card = shown;
+    ASSERT_TRUE(card);
+    const auto *timer = card->findChild<QTimer *>();
+    ASSERT_TRUE(timer);
+    EXPECT_GE(timer->interval(), 3600 * 1000);
+    QPointer<AppMessageCard> closing = card;
+    QTest::mouseClick(card->findChild<QAbstractButton *>(QStringLiteral("AppMessageClose")), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !closing || closing->isDismissing(); }));
 }
 
 // While the 200 invoices are laid out the window keeps answering: a timer on its thread ticks, the

@@ -11,6 +11,7 @@
 
 #include "core/utils/money_formatter.h"
 #include "core/widgets/app_message.h"
+#include "feature/pos/data/pos_draft_sale_service.h"
 #include "feature/pos/domain/models/pos_draft_sale_model.h"
 #include "feature/pos/presentation/selling/cart_cubit.h"
 #include "feature/pos/presentation/selling/currency_amount_field.h"
@@ -21,6 +22,8 @@
 #include "support/fake_display_windows.h"
 #include "support/loopback_printer.h"
 
+#include <QAbstractButton>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -168,13 +171,6 @@ protected:
                                                               Json(session().posShift()->id.toStdString()));
     }
 
-    bool messageShown(const QString &words) {
-        for (auto *card : host.findChildren<AppMessageCard *>())
-            for (auto *label : card->findChildren<QLabel *>())
-                if (label->text().contains(words)) return true;
-        return false;
-    }
-
     QWidget *unsettledQuestion() {
         ModalSheet *sheet = openSheet();
         return sheet ? sheet->findChild<QWidget *>(QStringLiteral("UnsettledChargeDialog")) : nullptr;
@@ -186,6 +182,40 @@ protected:
         auto *message = question->findChild<QLabel *>(QStringLiteral("message"));
         return message ? message->text() : QString();
     }
+
+    // Cash typed key by key, in dollars.
+    void typeCash(const QString &dollars) {
+        auto *selector = screen->findChild<PaymentMethodSelector *>();
+        ASSERT_NE(selector, nullptr);
+        QTest::mouseClick(selector->cashTab(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return selector->cashField() != nullptr; }));
+        CurrencyAmountField *cash = selector->cashField();
+        if (cash->inputCurrency() != SupportedCurrency::usd) cash->toggleCurrency();
+        QTest::mouseClick(cash->lineEdit(), Qt::LeftButton);
+        cash->lineEdit()->selectAll();
+        QTest::keyClick(cash->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(cash->lineEdit(), dollars);
+    }
+
+    qint64 onHand(const QString &productId) {
+        qint64 units = 0;
+        const auto product = standin.server().backend().documents().get(QStringLiteral("pos_products"), productId);
+        for (const Json &row : product->value("inventories", Json::array())) units += row.value("quantity", qint64{0});
+        return units;
+    }
+
+    // The counter goes as the cashier leaves it for another page; false when it stayed.
+    bool leaveCounter() {
+        QPointer<PosScreen> leaving(screen);
+        host.setContent(new QWidget);
+        screen = nullptr;
+        return waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return leaving.isNull();
+        });
+    }
+
+    QList<PosDraftSaleModel> parked() { return sl.get<PosDraftSaleService>()->loadDrafts(cashierId()); }
 
     SaleAnswerPeer peer{standin.port()};
     std::shared_ptr<testing_support::ManualDisplayClock> clock = std::make_shared<testing_support::ManualDisplayClock>();
@@ -210,14 +240,7 @@ TEST_F(ChargeOnScreen, CashAfterALostCardAnswerIsAskedAboutAndNeverTakesTheCardS
     const auto lost = salesPosted().size();
 
     // Cash, typed key by key.
-    auto *selector = screen->findChild<PaymentMethodSelector *>();
-    ASSERT_NE(selector, nullptr);
-    QTest::mouseClick(selector->cashTab(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return selector->cashField() != nullptr; }));
-    CurrencyAmountField *cash = selector->cashField();
-    if (cash->inputCurrency() != SupportedCurrency::usd) cash->toggleCurrency();
-    cash->lineEdit()->setFocus();
-    QTest::keyClicks(cash->lineEdit(), QStringLiteral("20"));
+    ASSERT_NO_FATAL_FAILURE(typeCash(QStringLiteral("20")));
     ASSERT_TRUE(waitUntil([&] { return screen->payment()->state().cashReceived == 20.0; }));
     ASSERT_TRUE(screen->chargeButton()->isEnabled());
     QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
@@ -275,7 +298,9 @@ TEST_F(ChargeOnScreen, AnAnswerThatIsNotTheCartIsSaidInWordsAndPrintsNothing) {
         };
         QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return screen->payment()->state().status == PaymentStatus::failure; })) << i;
-        EXPECT_TRUE(waitUntil([&] { return messageShown(words); })) << i;
+        EXPECT_TRUE(waitUntil([&] { return screen->chargeOutcome()->isVisible(); })) << i;
+        EXPECT_TRUE(screen->chargeOutcome()->text().contains(words)) << i;
+        EXPECT_TRUE(screen->chargeOutcome()->text().startsWith(QStringLiteral("Payment not confirmed"))) << i;
         EXPECT_FALSE(screen->payment()->state().completedSale) << i;
         EXPECT_EQ(screen->cart()->state().items.size(), 1) << i;
         EXPECT_EQ(printer.connectionCount(), 0) << i;
@@ -329,20 +354,124 @@ TEST_F(ChargeOnScreen, ADoubleClickOnChargePostsOnce) {
     EXPECT_EQ(salesPosted().size(), 2);
 }
 
+// A cash sale whose answer was lost, then the counter left (the sale is parked) and opened again:
+// the resumed sale charged with the same tender is the sale the stand-in already made, under the
+// same reference, its stock taken once; with another tender the cashier is asked before anything
+// goes out.
+TEST_F(ChargeOnScreen, ALostChargeParkedOnLeavingIsChargedOnceWhenResumed) {
+    struct Case {
+        const char *name;
+        const char *resumedCash;  // typed after the resume; empty: the exact amount
+        bool sameRequest;
+    };
+    const std::vector<Case> cases{{"the same cash", "5", true}, {"the exact amount", "", false}};
+    for (const auto &c : cases) {
+        ASSERT_NE(openScreen(), nullptr) << c.name;
+        ASSERT_TRUE(oneInCart()) << c.name;
+        const QString product = screen->cart()->state().items.first().productId;
+        const qint64 stock = onHand(product);
+        const auto storedBefore = salesStored().size();
+        ASSERT_NO_FATAL_FAILURE(typeCash(QStringLiteral("5")));
+        ASSERT_TRUE(waitUntil([&] { return screen->payment()->state().cashReceived == 5.0; })) << c.name;
+        peer.onSaleAnswer = [](const QByteArray &) { return std::nullopt; };
+        QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return screen->payment()->state().status == PaymentStatus::failure; })) << c.name;
+        peer.onSaleAnswer = nullptr;
+        ASSERT_EQ(salesStored().size(), storedBefore + 1) << c.name;
+        const auto lost = salesPosted();
+
+        ASSERT_TRUE(leaveCounter()) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return parked().size() == 1; })) << c.name;
+        EXPECT_EQ(parked().first().charge.clientReference,
+                  QString::fromStdString(lost.last().at("client_reference").get<std::string>()))
+            << c.name;
+
+        ASSERT_NE(openScreen(), nullptr) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return openSheet() && openSheet()->findChild<QAbstractButton *>(QStringLiteral("resumeLeftResume")); }))
+            << c.name;
+        QTest::mouseClick(openSheet()->findChild<QAbstractButton *>(QStringLiteral("resumeLeftResume")), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.size() == 1 && openSheet() == nullptr; })) << c.name;
+        if (*c.resumedCash) ASSERT_NO_FATAL_FAILURE(typeCash(QString::fromLatin1(c.resumedCash)));
+        QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
+        if (c.sameRequest) {
+            ASSERT_TRUE(waitUntil([&] { return automationRuns == 1; }, pos_testing::kPostPaymentTime)) << c.name;
+            const auto posted = salesPosted();
+            ASSERT_EQ(posted.size(), lost.size() + 1) << c.name;
+            EXPECT_EQ(posted.last().at("client_reference"), lost.last().at("client_reference")) << c.name;
+            EXPECT_EQ(salesStored().size(), storedBefore + 1) << c.name;
+            EXPECT_EQ(onHand(product), stock - 1) << c.name;
+            EXPECT_EQ(screen->lastCompletedSaleId(), QString::fromStdString(salesStored().back().at("_id").get<std::string>()))
+                << c.name;
+            EXPECT_TRUE(waitUntil([&] { return parked().isEmpty(); })) << c.name;
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return unsettledQuestion() != nullptr; })) << c.name;
+            EXPECT_EQ(salesPosted().size(), lost.size()) << c.name;
+            EXPECT_EQ(salesStored().size(), storedBefore + 1) << c.name;
+        }
+        ASSERT_TRUE(leaveCounter()) << c.name;
+        for (const auto &left : parked()) await(sl.get<PosDraftSaleService>()->deleteDraft(left.id));
+        automationRuns = 0;
+    }
+}
+
+// A charge the stand-in refused stays said on the payment panel, in words that it was not paid,
+// through a language switch and with no toast, and without moving Charge; a change of the cart
+// takes it away, and the changed cart goes out at once, with no question of an earlier attempt.
+TEST_F(ChargeOnScreen, ARefusedChargeStaysOnThePanelUntilTheCartChanges) {
+    ASSERT_NE(openScreen(), nullptr);
+    ASSERT_TRUE(oneInCart());
+    standin.server().backend().documents().update(QStringLiteral("pos_shifts"), session().posShift()->id,
+                                                  {{"status", "closed"}});
+    const QPoint chargeAt = screen->chargeButton()->mapTo(&host, QPoint());
+    QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->payment()->state().status == PaymentStatus::failure; }));
+    QLabel *outcome = screen->chargeOutcome();
+    ASSERT_TRUE(waitUntil([&] { return outcome->isVisible(); }));
+    EXPECT_TRUE(outcome->text().startsWith(QStringLiteral("Not paid"))) << outcome->text().toStdString();
+    EXPECT_TRUE(outcome->text().contains(QStringLiteral("is closed"))) << outcome->text().toStdString();
+    EXPECT_FALSE(outcome->text().contains(QStringLiteral("already charged")));
+    EXPECT_TRUE(host.findChildren<AppMessageCard *>().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->chargeButton()->mapTo(&host, QPoint()), chargeAt);
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    EXPECT_TRUE(outcome->text().startsWith(QStringLiteral("មិនទាន់បានបង់ប្រាក់"))) << outcome->text().toStdString();
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    EXPECT_TRUE(outcome->text().startsWith(QStringLiteral("Not paid")));
+
+    // Another unit: the words go, and the changed cart is posted (and refused again, in words).
+    await(screen->cart()->updateItemQty(0, 2));
+    EXPECT_FALSE(outcome->isVisible());
+    EXPECT_EQ(screen->payment()->state().status, PaymentStatus::idle);
+    QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return salesPosted().size() == 2 && screen->payment()->state().status == PaymentStatus::failure; }));
+    EXPECT_EQ(unsettledQuestion(), nullptr);
+    EXPECT_TRUE(outcome->isVisible());
+    EXPECT_TRUE(salesStored().empty());
+}
+
 // --- holders against the stand-in ---
+
+// With the shipped English texts and a shift open on the store's first terminal.
+struct ShiftOverStandin : pos_testing::PosStandinSession {
+    void SetUp() override {
+        PosStandinSession::SetUp();
+        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
+        Localization::instance().setLanguage(QStringLiteral("en"));
+        shift = await(repo->openShift(testing_support::demo::seller().userId,
+                                      standin::seed::posSeedId(1, standin::seed::kPosTerminalKind, 1), 0.0));
+    }
+    void TearDown() override { Localization::instance().setTexts(QStringLiteral("en"), Json::object()); }
+
+    PosShiftEntity shift;
+};
 
 // Two windows of one till resume the same parked sale and both charge it: the stand-in makes one
 // sale and answers the second window with it; a window charging it with another tender is told
 // in words that the sale was already charged.
-struct ParkedSaleWindows : pos_testing::PosStandinSession {};
+struct ParkedSaleWindows : ShiftOverStandin {};
 
 TEST_F(ParkedSaleWindows, AParkedSaleChargedInTwoWindowsIsOneSale) {
-    namespace seed = standin::seed;
-    Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
-    Localization::instance().setLanguage(QStringLiteral("en"));
-    const auto shift = await(repo->openShift(testing_support::demo::seller().userId,
-                                             seed::posSeedId(1, seed::kPosTerminalKind, 1), 0.0));
-    const QString product = seed::posSeedId(1, seed::kPosProductKind, 12);
+    const QString product = standin::seed::posSeedId(1, standin::seed::kPosProductKind, 12);
     priceProduct(product, 2.25);
     PosDraftSaleModel parked;
     parked.id = QStringLiteral("draft_1767225600000");
@@ -379,7 +508,67 @@ TEST_F(ParkedSaleWindows, AParkedSaleChargedInTwoWindowsIsOneSale) {
     EXPECT_EQ(standin.server().backend().documents().findBy(QStringLiteral("pos_sales"), QStringLiteral("shift_id"),
                                                              Json(shift.id.toStdString())).size(),
               1u);
-    Localization::instance().setTexts(QStringLiteral("en"), Json::object());
+}
+
+// The flash sale a cart was priced at is removed, or sold out, before the charge: the refusal made
+// nothing and is said in the server's words, never "already charged", and is no attempt to ask
+// about: the changed cart goes out at once.
+struct FlashSaleRefusals : ShiftOverStandin {};
+
+TEST_F(FlashSaleRefusals, AFlashSaleRemovedOrSoldOutIsRefusedInItsOwnWordsAndTheNextCartGoesOut) {
+    const QString product = standin::seed::posSeedId(1, standin::seed::kPosProductKind, 12);
+    priceProduct(product, 1.55);
+    const qint64 now = standin.server().backend().clockMs();
+    const auto iso = [](qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs).toStdString(); };
+    const auto flashSale = [&](qint64 limit) {
+        const Json body{{"product_id", product.toStdString()}, {"sale_price", 1.30}, {"start_at", iso(now - 3600'000)},
+                        {"end_at", iso(now + 3600'000)}, {"quantity_limit", limit}};
+        const auto made = await(api->post(QStringLiteral("flash-sales"), {.data = JsonValue(body)}));
+        return QString::fromStdString(made.data->at("_id").get<std::string>());
+    };
+    const auto cartAt = [&](qint64 qty, double price) {
+        PosCartItemEntity line;
+        line.productId = product;
+        line.name = QStringLiteral("Palm Sugar");
+        line.qty = qty;
+        line.unitPrice = price;
+        line.lineTotal = MoneyFormatter::roundToCents(double(qty) * price);
+        CartState cart;
+        cart.items = {line};
+        cart.subtotal = cart.total = line.lineTotal;
+        return cart;
+    };
+    const auto salesPosts = [&] {
+        int posts = 0;
+        for (const auto &r : standin.requests()) posts += r.method == QLatin1String("POST") && r.path.endsWith(QLatin1String("pos/sales"));
+        return posts;
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> arrange;
+        qint64 qty;
+    };
+    const std::vector<Case> cases{
+        {"removed", [&] { await(api->del(QStringLiteral("flash-sales/") + flashSale(5))); }, 1},
+        {"sold out", [&] { flashSale(1); }, 2},
+    };
+    for (const auto &c : cases) {
+        auto payment = std::make_shared<PaymentCubit>(repo);
+        c.arrange();
+        const int before = salesPosts();
+        await(payment->charge(cartAt(c.qty, 1.30), shift.id, shift.terminalId));
+        ASSERT_EQ(payment->state().status, PaymentStatus::failure) << c.name;
+        EXPECT_FALSE(payment->state().mayHaveCharged) << c.name;
+        EXPECT_FALSE(payment->hasUnsettledAttempt()) << c.name;
+        const QString words = payment->failureWords();
+        EXPECT_FALSE(words.contains(QLatin1String("already charged"))) << c.name << words.toStdString();
+        EXPECT_FALSE(words.contains(QLatin1String("may have"))) << c.name << words.toStdString();
+        EXPECT_TRUE(words.contains(QLatin1String("Line 1"))) << c.name << words.toStdString();
+
+        await(payment->charge(cartAt(1, 1.55), shift.id, shift.terminalId));
+        EXPECT_EQ(payment->state().status, PaymentStatus::success) << c.name;
+        EXPECT_EQ(salesPosts(), before + 2) << c.name;
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "feature/pos/presentation/selling/cart_item_row.h"
 #include "feature/pos/presentation/selling/currency_amount_field.h"
 #include "feature/pos/presentation/selling/payment_cubit.h"
+#include "feature/pos/presentation/selling/payment_method_selector.h"
 #include "feature/pos/presentation/selling/pos_product_cubit.h"
 #include "feature/pos/presentation/selling/pos_product_panel.h"
 #include "feature/pos/presentation/selling/pos_screen.h"
@@ -82,6 +83,18 @@ protected:
     }
 
     CurrencyAmountField *cashField() { return screen->findChild<CurrencyAmountField *>(); }
+
+    // The cash field emptied and `typed` typed into it key by key, in `currency`.
+    void typeCash(SupportedCurrency currency, const QString &typed) {
+        CurrencyAmountField *field = cashField();
+        ASSERT_NE(field, nullptr);
+        if (field->inputCurrency() != currency) field->toggleCurrency();
+        ASSERT_EQ(field->inputCurrency(), currency);
+        QTest::mouseClick(field->lineEdit(), Qt::LeftButton);
+        field->lineEdit()->selectAll();
+        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(field->lineEdit(), typed);
+    }
 
     QList<Json> salesPosted() { return postedBodies(QStringLiteral("pos/sales")); }
 
@@ -164,14 +177,8 @@ TEST_F(CounterTender, ALanguageSwitchKeepsTheTenderAsTypedInItsCurrency) {
         double dollars;
     } cases[] = {{SupportedCurrency::usd, "1", 1.0}, {SupportedCurrency::khr, "8200", 2.0}};
     for (const auto &c : cases) {
+        ASSERT_NO_FATAL_FAILURE(typeCash(c.currency, QString::fromLatin1(c.typed)));
         CurrencyAmountField *field = cashField();
-        ASSERT_NE(field, nullptr);
-        if (field->inputCurrency() != c.currency) field->toggleCurrency();
-        ASSERT_EQ(field->inputCurrency(), c.currency);
-        QTest::mouseClick(field->lineEdit(), Qt::LeftButton);
-        field->lineEdit()->selectAll();
-        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
-        QTest::keyClicks(field->lineEdit(), QString::fromLatin1(c.typed));
         ASSERT_EQ(screen->payment()->state().cashReceived, c.dollars) << c.typed;
         const QString englishLabel = field->label()->text();
         for (const char *language : {"km", "en"}) {
@@ -185,6 +192,43 @@ TEST_F(CounterTender, ALanguageSwitchKeepsTheTenderAsTypedInItsCurrency) {
             EXPECT_EQ(field->label()->text() == englishLabel, QLatin1String(language) == QLatin1String("en")) << language;
         }
     }
+}
+
+// Cash typed, then Bakong KHQR, then Cash again (with a language switch on the way): the field
+// shows what was typed, in the currency it was typed in, never the same money in the other one.
+TEST_F(CounterTender, ATenderSwitchKeepsTheCashAsTypedInItsCurrency) {
+    addLines(1);
+    auto *selector = screen->findChild<PaymentMethodSelector *>();
+    ASSERT_NE(selector, nullptr);
+    const struct {
+        SupportedCurrency currency;
+        const char *typed;
+        double dollars;
+    } cases[] = {{SupportedCurrency::usd, "5", 5.0}, {SupportedCurrency::khr, "20500", 5.0}, {SupportedCurrency::usd, "50", 50.0}};
+    for (const auto &c : cases) {
+        ASSERT_NO_FATAL_FAILURE(typeCash(c.currency, QString::fromLatin1(c.typed)));
+        CurrencyAmountField *field = cashField();
+        ASSERT_EQ(screen->payment()->state().cashReceived, c.dollars) << c.typed;
+
+        QTest::mouseClick(selector->qrTab(), Qt::LeftButton);
+        ASSERT_EQ(selector->cashField(), nullptr) << c.typed;
+        Localization::instance().setLanguage(QStringLiteral("km"));
+        QCoreApplication::processEvents();
+        QTest::mouseClick(selector->cashTab(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return selector->cashField() && selector->cashField()->isVisible(); })) << c.typed;
+        field = selector->cashField();
+        EXPECT_EQ(field->inputCurrency(), c.currency) << c.typed;
+        EXPECT_EQ(field->lineEdit()->text(), QString::fromLatin1(c.typed)) << c.typed;
+        EXPECT_EQ(screen->payment()->state().cashReceived, c.dollars) << c.typed;
+        Localization::instance().setLanguage(QStringLiteral("en"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(field->lineEdit()->text(), QString::fromLatin1(c.typed)) << c.typed;
+    }
+    // Charged as typed.
+    QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return automationRuns == 1; }, pos_testing::kPostPaymentTime));
+    ASSERT_EQ(salesPosted().size(), 1);
+    EXPECT_EQ(salesPosted().first().at("cash_received").get<double>(), 50.0);
 }
 
 TEST_F(CounterTender, CashThatIsNoAmountStaysWithItsMessageAndChargesNothing) {

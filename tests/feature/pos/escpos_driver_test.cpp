@@ -4,6 +4,7 @@
 #include "support/async.h"
 
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -152,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                     hex("1B 61 01 1B 21 10 1B 45 01 1B 21 30 1B 45 01") + "Shop\n" + hex("1B 21 00") + kSuffix},
         ElementCase{"ItemsList58", element(Type::itemsList), PaperWidth::mm58,
                     kPrefixLeft + "Item   Qty    Price    Total\n" + "Coffee   2    $1.50    $3.00\n" +
-                        "Choco.   1    $4.25    $4.25\n" + "  Discount: 10%\n" + kSuffix},
+                        "Chocolate Cakes\n" + "         1    $4.25    $4.25\n" + "  Discount: 10%\n" + kSuffix},
         ElementCase{"ItemsList80", element(Type::itemsList), PaperWidth::mm80,
                     kPrefixLeft + "Item                   Qty    Price    Total\n" +
                         "Coffee                   2    $1.50    $3.00\n" +
@@ -244,8 +245,8 @@ TEST(EscPosFixedReceipt, LeavesZeroRowsOutAndPrintsPayment) {
         hex("1B 40 1B 33 1E 1B 61 01 1B 21 30 1B 45 01") + "Default Printer\n" + hex("1B 21 00 1B 45 00") +
         rep(32, '=') + "\n" + hex("1B 61 00") + "Receipt#: R-0001\n" + "Date    : 05/03/2026 14:07:09\n" +
         "Txn ID  : sale-12345\n" + "Cashier : Dara\n" + rep(32, '-') + "\n" + "Item   Qty    Price    Total\n" +
-        rep(32, '-') + "\n" + "Coffee   2    $1.50    $3.00\n" + "Choco.   1    $4.25    $4.25\n" +
-        "  Discount: 10%\n" + rep(32, '-') + "\n" + "Subtotal:                  $7.25\n" + hex("1B 21 10 1B 45 01") +
+        rep(32, '-') + "\n" + "Coffee   2    $1.50    $3.00\n" + "Chocolate Cakes\n" +
+        "         1    $4.25    $4.25\n" + "  Discount: 10%\n" + rep(32, '-') + "\n" + "Subtotal:                  $7.25\n" + hex("1B 21 10 1B 45 01") +
         "TOTAL:                     $7.25\n" + hex("1B 21 00 1B 45 00") + rep(32, '=') + "\n" +
         "Payment:                    Cash\n" + "Received:                 $10.00\n" +
         "Change:                    $2.75\n" + rep(32, '-') + "\n" + "Customer: Sokha\n" + "Points Earned: +2 pts\n" +
@@ -404,6 +405,52 @@ TEST(EscPosFitting, NoPrintedLineIsWiderThanTheRoll) {
     r.saleId = uuid;
     const QByteArray out = await(EscPosDriver{}.buildReceiptBytes(r, paper(PaperWidth::mm58), std::nullopt));
     EXPECT_TRUE(out.contains("Txn ID  : 7d3c9a52-41e8-4b6f-9c0\n          d-2a8e5f1b3c47\n")) << out.toStdString();
+}
+
+// Names of one word to several lines, with the variant the counter appends: at both roll widths,
+// in the fixed and the template receipt, every character is printed, and the figures once.
+const char *const kItemNames[] = {"Tea", "Coffee(L)", "T6b Linen Shirt(M, Navy)",
+                                  "Organic Jasmine Rice Premium Fragrant 25 kg(Big Bag, Export Grade)",
+                                  "Supercalifragilisticexpialidocious(XL, Burgundy)"};
+
+TEST(EscPosFitting, ItemNamesAndVariantsWrapWholeAtBothWidths) {
+    const QRegularExpression figures(QStringLiteral("\\s*1\\s+\\$16\\.25\\s+\\$16\\.25$"));
+    for (const PaperWidth width : {PaperWidth::mm58, PaperWidth::mm80}) {
+        const int C = width == PaperWidth::mm58 ? 32 : 48;
+        for (const char *name : kItemNames) {
+            ReceiptData r = sale();
+            r.items = {{QString::fromLatin1(name), 1, 16.25, 16.25, std::nullopt}};
+            const QByteArray fixed = await(EscPosDriver{}.buildReceiptBytes(r, paper(width), std::nullopt));
+            for (const auto &[kind, job] : {std::pair{"fixed", fixed}, {"template", build(element(Type::itemsList), width, r)}}) {
+                SCOPED_TRACE(enumName(width).toStdString() + " " + kind + " " + name);
+                QString printed;
+                int figureRows = 0;
+                bool inItems = false;
+                for (const PrintedLine &line : printedLines(job)) {
+                    EXPECT_LE(int(line.text.size()), C) << line.text.toStdString();
+                    QString text = QString::fromLatin1(line.text);
+                    if (text.startsWith(QLatin1String("Item "))) {
+                        inItems = true;
+                        continue;
+                    }
+                    // A rule: above the first line, or the end of the items.
+                    const bool rule = !text.contains(QRegularExpression(QStringLiteral("[A-Za-z0-9]")));
+                    if (!inItems || (rule && !printed.isEmpty()) || text.startsWith(QLatin1String("Subtotal"))) {
+                        inItems = false;
+                        continue;
+                    }
+                    if (rule) continue;
+                    if (text.contains(figures)) {
+                        ++figureRows;
+                        text.remove(figures);
+                    }
+                    printed += text.remove(QLatin1Char(' '));
+                }
+                EXPECT_EQ(figureRows, 1);
+                EXPECT_EQ(printed, QString::fromLatin1(name).remove(QLatin1Char(' ')));
+            }
+        }
+    }
 }
 
 // Printed text carries no control bytes: a name holding ESC p would open the drawer, GS V cut.

@@ -120,8 +120,9 @@ TEST(PosDraftSaleModel, WritesEveryKeyInOrderAndReadsItBack) {
     for (auto it = j.begin(); it != j.end(); ++it) keys << QString::fromStdString(it.key());
     EXPECT_EQ(keys, (QStringList{"id", "created_at", "updated_at", "items", "customer", "coupon_code",
                                  "loyalty_points_used", "subtotal", "discount_amount", "tax_amount", "total",
-                                 "cashier_id", "cashier_name", "terminal_id", "shift_id", "notes"}));
+                                 "cashier_id", "cashier_name", "terminal_id", "shift_id", "notes", "charge"}));
     EXPECT_TRUE(j.at("notes").is_null());
+    EXPECT_TRUE(j.at("charge").is_null());
     EXPECT_TRUE(j.at("items").at(0).at("image_url").is_null());
     QStringList lineKeys;
     for (auto it = j.at("items").at(0).begin(); it != j.at("items").at(0).end(); ++it)
@@ -131,6 +132,18 @@ TEST(PosDraftSaleModel, WritesEveryKeyInOrderAndReadsItBack) {
 
     // Same instant, milliseconds included, whatever the reader's zone.
     EXPECT_EQ(posDraftSaleFromJsonString(toJsonString(d)), d);
+
+    // A charge whose answer was lost comes back as the very request posted, figures and all, so
+    // the same request is told from another.
+    d.charge.clientReference = QStringLiteral("2f0c6a0e-5d1b-4d39-a2a5-0e6b1c1f7a10");
+    d.charge.request = Json::parse(R"({"terminal_id": "t1", "line_items": [{"product_id": "p1", "qty": 1,
+        "unit_price": 1.35, "discount_pct": 0.0, "line_total": 1.35}], "payment_method": "cash", "total": 1.35,
+        "cash_received": 5.0})");
+    d.charge.confirmedAttempts = 2;
+    const auto back = posDraftSaleFromJsonString(toJsonString(d));
+    EXPECT_EQ(back, d);
+    EXPECT_TRUE(back.charge.request->at("cash_received").is_number_float());
+    EXPECT_TRUE(back.charge.request->at("line_items").at(0).at("qty").is_number_integer());
 }
 
 TEST(PosDraftSaleModel, ReadsTolerantPartsOfOlderEntries) {
@@ -202,7 +215,13 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"id": "d", )" DATES R"(, "items": [{"product_id": "p", "qty": 1, "unit_price": 1, "discount_pct": 0, "line_total": 1}], )" VALID_TAIL "}",
                  "items[0]: missing required field \"name\""},
         BadEntry{"CustomerAsText", R"({"id": "d", )" DATES R"(, "customer": "Dara", )" VALID_TAIL "}", "\"customer\""},
-        BadEntry{"NotesAsNumber", R"({"id": "d", )" DATES R"(, "notes": 4, )" VALID_TAIL "}", "\"notes\""}),
+        BadEntry{"NotesAsNumber", R"({"id": "d", )" DATES R"(, "notes": 4, )" VALID_TAIL "}", "\"notes\""},
+        BadEntry{"ChargeWithoutItsRequest",
+                 R"({"id": "d", )" DATES R"(, "charge": {"client_reference": "r1"}, )" VALID_TAIL "}",
+                 "charge: missing required field \"request\""},
+        BadEntry{"ChargeRequestAsText",
+                 R"({"id": "d", )" DATES R"(, "charge": {"client_reference": "r1", "request": "{}"}, )" VALID_TAIL "}",
+                 "charge: field \"request\""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- the box ---------------------------------------------------------------------------------

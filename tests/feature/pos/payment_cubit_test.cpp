@@ -323,8 +323,10 @@ TEST(PaymentCubit, AReferenceTheServerHoldsForAnotherRequestIsSaidInWordsAndAske
     ShippedEnglish texts;
     Checkout c;
     const auto cart = cartOf({paymentLine(QStringLiteral("p1"), 1, 4.0)});
-    c.repository->failWith = std::make_exception_ptr(ServerException(
-        QStringLiteral("client_reference r1 already made sale PP01-000012 from another request"), QStringLiteral("conflict")));
+    ServerException conflict(QStringLiteral("client_reference r1 already made sale PP01-000012 from another request"),
+                             QStringLiteral("client_reference_conflict"));
+    conflict.status = 409;
+    c.repository->failWith = std::make_exception_ptr(conflict);
     await(c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
     EXPECT_EQ(c.cubit->state().status, PaymentStatus::failure);
     EXPECT_EQ(c.cubit->state().errorMessage,
@@ -335,6 +337,114 @@ TEST(PaymentCubit, AReferenceTheServerHoldsForAnotherRequestIsSaidInWordsAndAske
     await(c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
     EXPECT_EQ(c.cubit->state().status, PaymentStatus::unsettled);
     EXPECT_EQ(c.repository->posted.size(), 1);
+}
+
+ServerException refusal(int status, const char *code, const char *words) {
+    ServerException e(QString::fromUtf8(words), QString::fromUtf8(code));
+    e.status = status;
+    return e;
+}
+
+// A 4xx other than 408 and 429 made nothing: it is refused in the server's words, is not an
+// attempt to ask about, and the next request goes out at once. Only a refused reference says the
+// server holds a sale; a busy server (429) or a 5xx may have made it.
+TEST(PaymentCubit, ARefusalMadeNothingAndOnlyATakenReferenceIsAlreadyCharged) {
+    ShippedEnglish texts;
+    struct Case {
+        const char *name;
+        std::exception_ptr failure;
+        bool mayHaveCharged;
+        const char *words;  // a part of what the cashier reads
+    };
+    const std::vector<Case> cases{
+        {"flash sale sold out", std::make_exception_ptr(refusal(409, "flash_sale_sold_out", "Line 1 (Mango): 0 left")), false,
+         "Line 1 (Mango): 0 left"},
+        {"coupon used up", std::make_exception_ptr(refusal(409, "coupon_limit_reached", "Coupon SAVE5 is used up")), false,
+         "Coupon SAVE5 is used up"},
+        {"shift closed", std::make_exception_ptr(refusal(409, "shift_closed", "Shift s is closed")), false, "Shift s is closed"},
+        {"flash sale gone", std::make_exception_ptr(refusal(409, "flash_sale_gone", "Line 1: the flash sale has gone")), false,
+         "the flash sale has gone"},
+        {"a bare conflict", std::make_exception_ptr(refusal(409, "conflict", "Something moved")), false, "Something moved"},
+        {"gone", std::make_exception_ptr(refusal(410, "410", "Gone")), false, "Gone"},
+        {"too many requests", std::make_exception_ptr(refusal(429, "too_many_requests", "Slow down")), true, "Slow down"},
+        {"no status", std::make_exception_ptr(ServerException(QStringLiteral("Odd"), QStringLiteral("odd"))), true, "Odd"},
+        {"taken reference", std::make_exception_ptr(refusal(409, "client_reference_conflict", "client_reference r1 ...")), true,
+         "already charged with other details"},
+    };
+    for (const auto &k : cases) {
+        Checkout c;
+        auto cart = cartOf({paymentLine(QStringLiteral("p1"), 1, 4.0)});
+        c.repository->failWith = k.failure;
+        await(c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
+        ASSERT_EQ(c.cubit->state().status, PaymentStatus::failure) << k.name;
+        EXPECT_EQ(c.cubit->state().mayHaveCharged, k.mayHaveCharged) << k.name;
+        EXPECT_TRUE(c.cubit->failureWords().contains(QString::fromUtf8(k.words))) << k.name << " " << c.cubit->failureWords().toStdString();
+        if (!QString::fromUtf8(k.name).startsWith(QLatin1String("taken")))
+            EXPECT_FALSE(c.cubit->failureWords().contains(QLatin1String("already charged"))) << k.name;
+        EXPECT_EQ(c.cubit->hasUnsettledAttempt(), k.mayHaveCharged) << k.name;
+
+        // The cart changes: what the failure said goes, and the changed cart is charged or asked about.
+        c.cubit->cartChanged();
+        EXPECT_EQ(c.cubit->state().status, PaymentStatus::idle) << k.name;
+        EXPECT_TRUE(c.cubit->failureWords().isEmpty()) << k.name;
+        c.repository->failWith.reset();
+        cart = cartOf({paymentLine(QStringLiteral("p1"), 2, 4.0)});
+        await(c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
+        EXPECT_EQ(c.cubit->state().status, k.mayHaveCharged ? PaymentStatus::unsettled : PaymentStatus::success) << k.name;
+        EXPECT_EQ(c.repository->posted.size(), k.mayHaveCharged ? 1 : 2) << k.name;
+    }
+}
+
+// An attempt whose answer was lost travels with the parked sale: a holder that resumes the cart
+// (the counter opened again) repeats it under the same reference for the same request, asks
+// before another, and keeps counting the new attempts the cashier confirmed.
+TEST(PaymentCubit, AParkedSaleTakesItsUnsettledAttemptToTheHolderThatResumesIt) {
+    Checkout first;
+    auto cart = cartOf({paymentLine(QStringLiteral("p1"), 1, 1.35)});
+    first.cubit->setCashReceived(5.0);
+    first.repository->failWith = std::make_exception_ptr(UnknownOutcomeException());
+    await(first.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
+    ASSERT_EQ(first.cubit->state().status, PaymentStatus::failure);
+    EXPECT_TRUE(first.cubit->state().mayHaveCharged);
+    const PosParkedCharge kept = first.cubit->parkedCharge(cart);
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_EQ(Json(kept.clientReference.toStdString()), first.repository->posted.at(0).at("client_reference"));
+    first.cubit->close();
+
+    cart.parkedSaleId = QStringLiteral("draft_1");
+    const auto resumed = [&] {
+        auto next = std::make_unique<Checkout>();
+        next->cubit->resumeParked(QStringLiteral("draft_1"), kept);
+        return next;
+    };
+    // Another tender: asked first, nothing posted.
+    auto other = resumed();
+    await(other->cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
+    EXPECT_EQ(other->cubit->state().status, PaymentStatus::unsettled);
+    EXPECT_TRUE(other->repository->posted.isEmpty());
+    other->cubit->confirmAnotherAttempt();
+    EXPECT_EQ(other->cubit->parkedCharge(cart).confirmedAttempts, 1);
+    EXPECT_TRUE(other->cubit->parkedCharge(cart).clientReference.isEmpty());
+
+    // The same request: the same reference.
+    auto same = resumed();
+    same->cubit->setCashReceived(5.0);
+    await(same->cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
+    EXPECT_EQ(same->cubit->state().status, PaymentStatus::success);
+    ASSERT_EQ(same->repository->posted.size(), 1);
+    EXPECT_EQ(same->repository->posted.at(0), first.repository->posted.at(0));
+
+    // Attempts confirmed before parking go on from where they were: no reference comes twice.
+    PosParkedCharge counted;
+    counted.confirmedAttempts = 1;
+    Checkout a, b;
+    a.cubit->resumeParked(QStringLiteral("draft_1"), {});
+    b.cubit->resumeParked(QStringLiteral("draft_1"), counted);
+    await(a.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
+    await(b.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
+    ASSERT_EQ(a.repository->posted.size(), 1);
+    ASSERT_EQ(b.repository->posted.size(), 1);
+    EXPECT_NE(a.repository->posted.at(0).at("client_reference"), b.repository->posted.at(0).at("client_reference"));
 }
 
 TEST(PaymentCubit, AnAnswerThatIsNotTheSaleChargedIsAFailureInWords) {

@@ -22,6 +22,7 @@
 #include "feature/pos/presentation/selling/pos_product_panel.h"
 #include "feature/pos/presentation/selling/pos_screen.h"
 #include "feature/pos/presentation/selling/pos_top_bar.h"
+#include "feature/pos/presentation/selling/receipt_notice.h"
 #include "feature/pos/presentation/printer_settings/printer_cubit.h"
 #include "feature/pos/presentation/selling/product_grid.h"
 #include "feature/pos/presentation/shift/shift_setup_sheet.h"
@@ -33,6 +34,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QTcpServer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -210,22 +212,79 @@ TEST_F(PosScreenTest, ACashSaleIsRecordedClearedPrintedAndShownPaid) {
     EXPECT_EQ(automationRuns, 1);
 }
 
-TEST_F(PosScreenTest, AStalledDrawerSkipsTheReceiptButTheSaleStays) {
+TEST_F(PosScreenTest, AStalledDrawerIsToldAndTheReceiptStillPrints) {
     // A bound of 0: the drawer cannot have answered when it runs out.
     ASSERT_NE(openScreen(1200, 800, {.drawerBound = std::chrono::milliseconds(0)}), nullptr);
     screen->handleProductTap(plainProduct());
     ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.size() == 1; }));
     QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return automationRuns == 1; }));
-    EXPECT_TRUE(messageShown(QStringLiteral("Automation failed: ")));
+    EXPECT_TRUE(messageShown(i18n(QStringLiteral("pos.receipt_notice.drawer_failed"), {{QStringLiteral("reason"), QString()}})));
     EXPECT_EQ(salesPosted().size(), 1);
     EXPECT_TRUE(screen->cart()->state().items.isEmpty());
-    // The drawer command finishes on its own; no receipt follows it.
-    ASSERT_TRUE(waitUntil([&] { return drawerConnection() >= 0; }));
-    const int seen = printer.connectionCount();
-    QTest::qWait(300);
-    EXPECT_EQ(printer.connectionCount(), seen);
-    EXPECT_EQ(drawerConnection(), seen - 1);
+    // The drawer command finishes on its own, and the receipt is printed after it.
+    ASSERT_TRUE(waitUntil([&] { return drawerConnection() >= 0 && printer.connectionCount() >= 2; }));
+    EXPECT_FALSE(screen->receiptNotice()->isVisible());
+}
+
+// The receipt printer does not answer: the sale is made, and the counter says which receipt did
+// not print until the cashier prints it again or puts the word away.
+TEST_F(PosScreenTest, AReceiptThatDidNotPrintIsSaidUntilTheCashierActs) {
+    ASSERT_NE(openScreen(1200, 800), nullptr);
+    auto *notice = screen->receiptNotice();
+    ASSERT_NE(notice, nullptr);
+    PrinterConfig silent = screen->printer()->state().config;
+    {
+        QTcpServer closed;  // a port nobody listens on once it is closed
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        silent.port = closed.serverPort();
+    }
+    await(screen->printer()->updateConfig(silent));
+    const auto product = plainProduct();
+    for (const char *act : {"reprint", "dismiss"}) {
+        SCOPED_TRACE(act);
+        const int runs = automationRuns;
+        screen->handleProductTap(product);
+        ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.size() == 1; }));
+        QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return automationRuns == runs + 1; }, pos_testing::kPostPaymentTime));
+        const auto sale = salesPosted().constLast();
+        EXPECT_TRUE(screen->cart()->state().items.isEmpty());
+        ASSERT_TRUE(notice->isVisible());
+        const auto stored = standin.server().backend().documents().findBy(QStringLiteral("pos_sales"), QStringLiteral("client_reference"),
+                                                                          sale.value("client_reference", Json()));
+        ASSERT_EQ(stored.size(), 1u);
+        const QString receiptNumber = QString::fromStdString(stored.front().value("receipt_number", std::string()));
+        ASSERT_FALSE(receiptNumber.isEmpty());
+        EXPECT_TRUE(notice->text().contains(receiptNumber)) << notice->text().toStdString();
+        // A language switch on the open counter says it again in Khmer.
+        Localization::instance().setLanguage(QStringLiteral("km"));
+        EXPECT_TRUE(notice->text().startsWith(QStringLiteral("វិក្កយបត្រ ") + receiptNumber)) << notice->text().toStdString();
+        Localization::instance().setLanguage(QStringLiteral("en"));
+        // It stays while the cashier goes on: the next product goes into the cart under it.
+        screen->handleProductTap(product);
+        ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.size() == 1; }));
+        EXPECT_TRUE(notice->isVisible());
+        screen->cart()->clearCart();
+        if (QLatin1String(act) == QLatin1String("dismiss")) {
+            QTest::mouseClick(notice->dismissButton(), Qt::LeftButton);
+            EXPECT_FALSE(notice->isVisible());
+            continue;
+        }
+        // Pressed again against the silent printer, it says so again; against one that answers,
+        // the receipt prints and the word goes.
+        QTest::mouseClick(notice->reprintButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return notice->reprintButton()->isEnabled(); }, pos_testing::kPostPaymentTime));
+        EXPECT_TRUE(notice->isVisible());
+        PrinterConfig answering = silent;
+        answering.port = printer.port();
+        await(screen->printer()->updateConfig(answering));
+        QTest::mouseClick(notice->reprintButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !notice->isVisible(); }, pos_testing::kPostPaymentTime));
+        ASSERT_TRUE(waitUntil([&] { return printer.connectionCount() >= 1; }));
+        EXPECT_TRUE(printer.connections().constLast().contains(receiptNumber.toUtf8()));
+        await(screen->printer()->updateConfig(silent));
+    }
 }
 
 TEST_F(PosScreenTest, AQrSaleFlippedToPaidRecordsOneSale) {
@@ -405,6 +464,36 @@ TEST_F(PosScreenTest, AScanLeavesTheSearchAndTheCategoryTabsAlone) {
     EXPECT_EQ(panel->searchField()->text(), QString());
     EXPECT_TRUE(panel->tabBar()->isVisible());
     for (const QString &tab : before) EXPECT_TRUE(tabTexts().contains(tab)) << tab.toStdString();
+}
+
+// A word typed, then a code scanned and the sale charged: at every step the search field says what
+// the grid shows.
+TEST_F(PosScreenTest, TheSearchFieldSaysWhatTheGridShowsThroughAScanAndASale) {
+    ASSERT_NE(openScreen(1200, 800), nullptr);
+    PosProductPanel *panel = screen->productPanel();
+    QLineEdit *search = panel->searchField();
+    const auto agrees = [&] {
+        const auto &state = screen->products()->state();
+        const bool searching = panel->visibleGrid() && panel->visibleGrid()->objectName() == QLatin1String("posSearchGrid");
+        return state.status != PosProductStatus::loading && search->text().trimmed() == state.searchQuery.value_or(QString()) &&
+               searching == state.searchQuery.has_value();
+    };
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("rice"));
+    ASSERT_TRUE(waitUntil([&] { return screen->products()->state().searchQuery == QStringLiteral("rice") && agrees(); }));
+    QTest::keyClick(search, Qt::Key_Return);
+    QWidget *scan = panel->scanField();
+    ASSERT_TRUE(waitUntil([&] { return scan->hasFocus(); }));
+    QTest::keyClicks(scan, standin::seed::posSeedBarcode(1, 30));  // a grocery
+    QTest::keyClick(scan, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.size() == 1; }));
+    EXPECT_TRUE(waitUntil(agrees)) << search->text().toStdString() << " | "
+                                   << screen->products()->state().searchQuery.value_or(QStringLiteral("none")).toStdString() << " | "
+                                   << int(screen->products()->state().status) << " | "
+                                   << (panel->visibleGrid() ? panel->visibleGrid()->objectName().toStdString() : "no grid");
+    QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return automationRuns == 1; }, pos_testing::kPostPaymentTime));
+    EXPECT_TRUE(waitUntil(agrees)) << search->text().toStdString();
 }
 
 // A listener that runs before the panel's and emits again leaves the panel a (previous, now)

@@ -396,10 +396,14 @@ TEST_F(PrinterDetailFixture, SaveSettingsStoresThePickedPrinterThenChecksIt) {
     EXPECT_EQ(stored(QStringLiteral("p1")).config, atLoopback());
     EXPECT_EQ(printer->state().config.ipAddress, loopback.host()); // the receipt printer follows
     EXPECT_FALSE(page->connectionTab()->pending());
-    // The check that follows reaches the printer and prints its test page.
+    // The check that follows reaches the printer and prints nothing: a test page only from its
+    // own button.
+    ASSERT_TRUE(waitUntil([&] { return page->property("printerConnected").toBool() && idle(); }));
+    EXPECT_EQ(loopbackBytes(), 0);
+    EXPECT_FALSE(messageShown(QStringLiteral("Printer operation successful.")));
+    click("printTest");
     ASSERT_TRUE(waitUntil([&] { return messageShown(QStringLiteral("Printer operation successful.")); }));
-    EXPECT_GE(loopback.connectionCount(), 1);
-    EXPECT_TRUE(page->property("printerConnected").toBool());
+    ASSERT_TRUE(waitUntil([&] { return loopbackBytes() > 0; }));
 }
 
 // A port typed key by key is the pending choice at once, without Connect: Save follows it and
@@ -446,7 +450,7 @@ TEST_F(PrinterDetailFixture, APortTypedKeyByKeyIsWhatSaveStores) {
     ASSERT_TRUE(waitUntil([&] { return messageShown(QStringLiteral("Connection settings saved.")); }));
     EXPECT_EQ(stored(QStringLiteral("p1")).config, atLoopback());
     EXPECT_EQ(printer->state().config.port, loopback.port());
-    ASSERT_TRUE(waitUntil([&] { return messageShown(QStringLiteral("Printer operation successful.")); }));
+    ASSERT_TRUE(waitUntil([&] { return idle() && printer->state().isConnected; }));
     EXPECT_FALSE(save->isEnabled());
 
     // An emptied address names no printer: Save stays off.

@@ -193,6 +193,35 @@ TEST_F(ReceiptDocumentTest, DefaultTemplatePrintsTheWholeCashSaleOnOneTillRollPa
     EXPECT_NEAR(i.width, 80 * kMm, 0.5);
 }
 
+// The PDF receipt keeps every character of a name and its variant at both roll widths.
+TEST_F(ReceiptDocumentTest, ItemNamesAndVariantsWrapWholeAtBothWidths) {
+    const QRegularExpression figures(QStringLiteral("\\s*1 \\$16\\.25 \\$16\\.25$"));
+    for (const PaperWidth width : {PaperWidth::mm58, PaperWidth::mm80}) {
+        for (const char *name : {"Tea", "Coffee(L)", "T6b Linen Shirt(M, Navy)",
+                                 "Organic Jasmine Rice Premium Fragrant 25 kg(Big Bag, Export Grade)",
+                                 "Supercalifragilisticexpialidocious(XL, Burgundy)"}) {
+            SCOPED_TRACE(std::string(width == PaperWidth::mm58 ? "58 " : "80 ") + name);
+            ReceiptData r = cashSale();
+            r.items = {{QString::fromLatin1(name), 1, 16.25, 16.25, std::nullopt}};
+            const QStringList all = lines(build(r, std::nullopt, width));
+            const qsizetype head = all.indexOf(QStringLiteral("Item Qty Price Total"));
+            ASSERT_GE(head, 0) << all.join(QLatin1Char('\n')).toStdString();
+            QString printed;
+            int figureRows = 0;
+            for (qsizetype i = head + 1; i < all.size() && !all.at(i).startsWith(QLatin1String("Subtotal")); ++i) {
+                QString line = all.at(i);
+                if (line.contains(figures)) {
+                    ++figureRows;
+                    line.remove(figures);
+                }
+                printed += line.remove(QLatin1Char(' '));
+            }
+            EXPECT_EQ(figureRows, 1);
+            EXPECT_EQ(printed, QString::fromLatin1(name).remove(QLatin1Char(' ')));
+        }
+    }
+}
+
 TEST_F(ReceiptDocumentTest, PageIsAsWideAsTheRollAndAsLongAsTheReceipt) {
     struct Case {
         PaperWidth paper;

@@ -276,6 +276,29 @@ TEST_F(SaleHistoryScreenTest, RefundsTodayWithAReasonAndNeverAnotherDay) {
     EXPECT_EQ(openSheet(), nullptr);
 }
 
+// Refunded at another counter while this list still shows it: the refusal names the receipt, and
+// the sale leaves the list as one refunded here does.
+TEST_F(SaleHistoryScreenTest, ASaleRefundedElsewhereIsNamedByItsReceiptAndLeavesTheList) {
+    await(sl.get<PosRepository>()->openShift(QString::fromUtf8(seed::kSellerId), seed::posSeedId(2, seed::kPosTerminalKind, 1), 20.0));
+    open();
+    const PosSaleEntity first = screen->history()->state().sales.first();
+    const qsizetype shown = tiles().size();
+    await(sl.get<PosRepository>()->refundSale({}, toWire(first.paymentMethod), QStringLiteral("Other counter"), first.id));
+    QTest::mouseClick(part<QToolButton>(tiles().first(), "saleRefund"), Qt::LeftButton);
+    ModalSheet *dialog = openSheet();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->content()->findChild<QPlainTextEdit *>(QStringLiteral("refundReason")), QStringLiteral("Wrong size"));
+    QTest::mouseClick(dialog->content()->findChild<QPushButton *>(QStringLiteral("refundConfirm")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->history()->state().actionError.has_value(); }));
+    waitLoaded();
+    auto *banner = screen->findChild<QLabel *>(QStringLiteral("saleHistoryBannerText"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->text(), QStringLiteral("Receipt %1 is already refunded.").arg(first.receiptNumber));
+    EXPECT_FALSE(banner->text().contains(first.id));
+    EXPECT_EQ(tiles().size(), shown - 1);
+    for (QFrame *tile : tiles()) EXPECT_NE(tile->property("saleId").toString(), first.saleId);
+}
+
 TEST_F(SaleHistoryScreenTest, AFailedRefundShowsTheBannerAndDismissReloads) {
     // A screen whose clock says yesterday lets yesterday's sale through; the server refuses it.
     open({.now = [] { return QDateTime::currentDateTime().addDays(-1); }});

@@ -142,12 +142,13 @@ TEST_F(HistoryOnStandin, DayListReprintAndRefund) {
     EXPECT_EQ(history->state().actionError, std::nullopt);
     EXPECT_EQ(standin.requestCount(QStringLiteral("pos/reports/sales")), listed);  // no reload
 
-    // Refunding the same sale again is refused: the list stays usable and says why.
+    // Refunding the same sale again is refused: the list stays usable and says why, by the number
+    // on the receipt.
     await(history->refundSale(first.id, {}, QStringLiteral("cash"), QStringLiteral("Twice")));
     EXPECT_EQ(history->state().status, SaleHistoryStatus::loaded);
     EXPECT_EQ(idsOf(history->state().sales), QStringList{second.id});
     ASSERT_TRUE(history->state().actionError);
-    EXPECT_EQ(*history->state().actionError, QStringLiteral("Sale %1 is already refunded").arg(first.id));
+    EXPECT_EQ(*history->state().actionError, QStringLiteral("Sale %1 is already refunded").arg(first.receiptNumber));
 
     // A receipt that cannot be fetched.
     EXPECT_EQ(await(history->fetchReceiptData(unknownId)), std::nullopt);

@@ -741,6 +741,52 @@ TEST_F(CreateWizardScreen, AFailedImageUploadSaysWhyUnderItsRetry) {
     }
 }
 
+// Next is refused for want of a picture; two pictures uploaded through the card take the message
+// and the card's mark away.
+TEST_F(CreateWizardScreen, TheImageMessageFollowsThePictures) {
+    host->resize(1280, 800);
+    openWithDraft();
+    ProductCreateContent *c = content();
+    const CreateStepCallbacks first = step0();
+    first.onUpdate(QStringLiteral("name"), Json("Linen shirt"));
+    first.onUpdate(QStringLiteral("selling_price"), Json(15));
+    first.onUpdate(QStringLiteral("primary_category_id"), Json("cat-shirts"));
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.data().value("primary_category_id", Json()) == Json("cat-shirts"); }));
+    clickNext();
+    const QString message = i18n(QStringLiteral("product.create.validation.images_required"));
+    ASSERT_EQ(c->stepError(), QStringLiteral("product.create.validation.images_required"));
+    EXPECT_EQ(c->fieldErrors(), wizardTags({"images"}));
+    const auto shownMessage = [&] {
+        for (auto *label : c->currentStepWidget()->findChildren<QLabel *>())
+            if (label->isVisible() && label->text() == message) return true;
+        return c->errorBanner()->isVisible() && c->errorBanner()->message() == message;
+    };
+    EXPECT_TRUE(shownMessage());
+
+    auto *basic = qobject_cast<BasicInfoStep *>(c->currentStepWidget());
+    ASSERT_TRUE(basic);
+    BasicInfoImagesCard *card = basic->imagesCard();
+    QStringList paths;
+    for (int i = 0; i < 2; ++i) {
+        QImage picture(120, 90, QImage::Format_RGB32);
+        picture.fill(QColor(0x20 + 0x50 * i, 0x70, 0x90));
+        paths << files.filePath(QStringLiteral("shirt%1.png").arg(i));
+        ASSERT_TRUE(picture.save(paths.last(), "PNG"));
+    }
+    picker->batches = {paths};
+    QTest::mouseClick(card->emptyArea(), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(chooseGallery());
+    ASSERT_TRUE(waitUntil([&] {
+        const auto tiles = card->tiles();
+        return tiles.size() == 2 && std::none_of(tiles.begin(), tiles.end(), [](ProductImageTile *t) { return t->overlay(); }) &&
+               data().value("images", Json::array()).size() == 2;
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(c->stepError());
+    EXPECT_FALSE(c->fieldErrors().contains(QStringLiteral("images")));
+    EXPECT_FALSE(shownMessage());
+}
+
 // The analysis card above grows to show the first picked image; the images card the seller
 // scrolled to stays where it was, and removing the image does not move it either.
 TEST_F(CreateWizardScreen, PickingImagesLeavesTheScrolledViewInPlace) {

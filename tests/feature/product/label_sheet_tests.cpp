@@ -308,6 +308,33 @@ TEST_F(LabelSheetScreen, InvalidBarcodeTypeIsRefusedAndVariantsAreLabelled) {
     EXPECT_TRUE(body->printButton()->isEnabled());
 }
 
+// With no variant chosen the label says what the variants sell at, never the base price.
+TEST_F(LabelSheetScreen, WithoutAChosenVariantTheLabelShowsTheVariantsPrice) {
+    struct Case {
+        const char *what;
+        double first, second;
+        QString price;
+    };
+    for (const Case &c : {Case{"one price", 16.25, 16.25, QStringLiteral("$16.25")},
+                          Case{"a range", 18, 16.25, QStringLiteral("$16.25 - $18")}}) {
+        SCOPED_TRACE(c.what);
+        Product product = sheetProduct();
+        product.sellingPrice = 15;
+        product.hasVariants = true;
+        product.variants = QList<ProductVariant>{sheetVariant(QStringLiteral("v1"), QStringLiteral("SH-M"), c.first),
+                                                 sheetVariant(QStringLiteral("v2"), QStringLiteral("SH-L"), c.second)};
+        auto *body = open(product);
+        ASSERT_NE(body, nullptr);
+        ASSERT_FALSE(body->selectedVariantId());
+        const auto &data = *body->labels()->state().labelData;
+        EXPECT_EQ(labelPriceText(data), c.price);
+        EXPECT_EQ(body->labels()->buildPrintConfig().priceText, c.price);
+        ModalSheet *sheet = ModalSheet::of(body);
+        sheet->closeWith();
+        ASSERT_TRUE(sheet->isClosing());
+    }
+}
+
 TEST_F(LabelSheetScreen, Screenshots) {
     Product product = sheetProduct();
     product.hasVariants = true;

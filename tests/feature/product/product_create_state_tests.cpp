@@ -70,6 +70,11 @@ TEST(ProductCreateUserMessage, FailureKindsAndTexts) {
         {std::make_exception_ptr(NetworkException()), offline},
         // The product may have been saved: the shared words of an unknown outcome, not "no internet".
         {std::make_exception_ptr(UnknownOutcomeException()), i18n(QStringLiteral("error.unknown_outcome"))},
+        // A save that went out and timed out may have been made too: not "timed out, try again".
+        {std::make_exception_ptr(UnknownOutcomeException(UnknownOutcomeException::Seen::noAnswerInTime)),
+         i18n(QStringLiteral("error.unknown_outcome_late"))},
+        // The network is there and only the store's server is not: not "no internet".
+        {std::make_exception_ptr(ServerUnreachableException()), i18n(QStringLiteral("error.server_unreachable"))},
         {std::make_exception_ptr(TimeoutException()), timedOut},
         {std::make_exception_ptr(ServerException(QStringLiteral("Failed host lookup: 'api.test'"))), offline},
         {std::make_exception_ptr(ServerException(QStringLiteral("SocketException: reset"))), offline},

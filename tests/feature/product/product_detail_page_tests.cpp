@@ -13,6 +13,7 @@
 #include "feature/product/data/product_repository_impl.h"
 #include "feature/product/presentation/product_detail_bloc.h"
 #include "feature/product/presentation/detail/product_detail_sections.h"
+#include "feature/product/presentation/detail/product_listing_section.h"
 #include "feature/product/presentation/product_detail_page.h"
 #include "feature/product/presentation/create/create_field_controls.h"
 #include "feature/product/presentation/edit/edit_inventory_step.h"
@@ -25,15 +26,20 @@
 #include "store/document_store.h"
 #include "support/shipped_texts.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QToolButton>
@@ -428,6 +434,138 @@ TEST_F(DetailPageScreens, ListingRequestKeepsThePageOpen) {
     // Only the listing section's own word: it saw the state change because it was redrawn in place.
     waitUntil([&] { return !messages().isEmpty(); });
     EXPECT_EQ(messages(), QStringList{i18n(QStringLiteral("product.marketplace.submit_success"))});
+}
+
+int productPatches(const QList<standin::RecordedRequest> &requests, const QString &id) {
+    int patches = 0;
+    for (const auto &r : requests)
+        if (r.method == QLatin1String("PATCH") && r.path.endsWith(QStringLiteral("/products/") + id)) ++patches;
+    return patches;
+}
+
+// The listing switch once the page has settled and nothing lies over it where a person clicks.
+QCheckBox *reachable(ProductDetailPage *page) {
+    QCheckBox *toggle = nullptr;
+    waitUntil([&] {
+        toggle = page->sections()->listingSection()->listingSwitch();
+        const QPoint at = toggle->mapTo(toggle->window(), toggle->rect().center());
+        return toggle->isVisible() && toggle->window()->childAt(at) == toggle;
+    });
+    return toggle;
+}
+
+// The switch is clicked the way a person does; with a screen reader's view of the window and
+// without, the click asks once and the switch then shows what the server stored.
+TEST_F(DetailPageScreens, ListingSwitchClickedAsksOnceAndShowsTheAnswer) {
+    for (const bool accessible : {false, true}) {
+        SCOPED_TRACE(accessible ? "accessible" : "plain");
+        QAccessible::setActive(accessible);
+        documents().update(QStringLiteral("pos_products"), seeded(8), {{"ecommerce_status", "rejected"}});
+        auto *page = open(seeded(8));
+        standin.clearRequests();
+        QCheckBox *toggle = reachable(page);
+        EXPECT_TRUE(toggle->isEnabled());
+        EXPECT_FALSE(toggle->isChecked());
+        ASSERT_NE(toggle, nullptr);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] {
+            const auto &state = page->bloc()->state();
+            return state.status == ProductDetailStatus::loaded && state.product->ecommerceStatus == EcommerceStatus::requested;
+        }));
+        QCheckBox *shown = page->sections()->listingSection()->listingSwitch();
+        EXPECT_TRUE(shown->isChecked());
+        EXPECT_FALSE(shown->isEnabled());
+        EXPECT_EQ(productPatches(standin.requests(), seeded(8)), 1);
+        EXPECT_EQ(documents().get(QStringLiteral("pos_products"), seeded(8))->value("ecommerce_status", Json()), "requested");
+        navigator->pop();
+        QCoreApplication::processEvents();
+    }
+    QAccessible::setActive(false);
+}
+
+// A member who may not list products sees why the switch is off, and a click asks nothing.
+TEST_F(DetailPageScreens, ListingSwitchIsDisabledWithTheReasonForMembersWithoutTheRights) {
+    Json own = {{"_id", "pd-bb01-listing"}, {"store_id", seed::kStoreBattambangId}, {"name", "Kettle"}, {"slug", "kettle"},
+                {"sku", "K-2"}, {"status", "active"}, {"selling_price", 20}, {"primary_category_id", "c"},
+                {"ecommerce_status", "rejected"}, {"images", Json::array()}, {"variants", Json::array()},
+                {"inventories", Json::array()}};
+    documents().insertWithId(QStringLiteral("pos_products"), own);
+    struct Case {
+        const char *who;
+        demo::Account account;
+        QString store, product;
+    };
+    for (const Case &c : {Case{"manager without publish", demo::shop(), demo::storeBattambangId(), QStringLiteral("pd-bb01-listing")},
+                          Case{"cashier with view only", demo::cashier(), demo::storePhnomPenhId(), seeded(8)}}) {
+        SCOPED_TRACE(c.who);
+        signInAs(c.account, c.store);
+        auto *page = open(c.product);
+        QCheckBox *toggle = page->sections()->listingSection()->listingSwitch();
+        EXPECT_FALSE(toggle->isEnabled());
+        auto *reason = page->findChild<QLabel *>(QStringLiteral("listingNoPermission"));
+        ASSERT_NE(reason, nullptr);
+        EXPECT_TRUE(reason->isVisible());
+        EXPECT_EQ(reason->text(), i18n(QStringLiteral("product.marketplace.no_permission")));
+        standin.clearRequests();
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(productPatches(standin.requests(), c.product), 0);
+        EXPECT_FALSE(page->sections()->listingSection()->listingSwitch()->isChecked());
+    }
+}
+
+// Every switch and button of the page's view, clicked one after another while the answers of the
+// earlier clicks come in, ends nothing; once with a screen reader's view of the window.
+TEST_F(DetailPageScreens, EveryControlOfTheViewClickedEndsNothing) {
+    const std::string longText(260, 'x');
+    for (const bool accessible : {false, true}) {
+        SCOPED_TRACE(accessible ? "accessible" : "plain");
+        QAccessible::setActive(accessible);
+        documents().update(QStringLiteral("pos_products"), seeded(8),
+                           {{"ecommerce_status", "rejected"}, {"description", "Linen. " + longText}});
+        auto *page = open(seeded(8));
+        QSet<QString> pressed;
+        for (int round = 0; round < 6; ++round) {
+            QList<QPointer<QAbstractButton>> shown;
+            for (auto *button : page->findChildren<QAbstractButton *>())
+                if (button->isVisible() && button->isEnabled() && button->objectName() != QLatin1String("product_detail_back"))
+                    shown << button;
+            bool clicked = false;
+            for (const auto &button : shown) {
+                if (!button || !button->isVisible() || !button->isEnabled()) continue;
+                const QString name = button->objectName() + QLatin1Char('|') + button->text();
+                if (pressed.contains(name)) continue;
+                // Clicked where it shows, as a person reaches it: scrolled into view below the header.
+                if (page->scrollArea() && page->scrollArea()->isAncestorOf(button))
+                    page->scrollArea()->ensureWidgetVisible(button, 20, ProductDetailPage::kExpandedHeader + 20);
+                QCoreApplication::processEvents();
+                if (!button || !button->isVisible()) continue;
+                const QPoint at = button->mapTo(button->window(), button->rect().center());
+                QWidget *hit = button->window()->childAt(at);
+                if (!(hit == button || button->isAncestorOf(hit))) continue;
+                pressed << name;
+                clicked = true;
+                QTest::mouseClick(button, Qt::LeftButton);
+                QCoreApplication::processEvents();
+                if (auto *popup = QApplication::activePopupWidget()) popup->close();
+                for (auto *sheet : host->findChildren<ModalSheet *>())
+                    if (!sheet->isClosing()) sheet->closeWith();
+                QCoreApplication::processEvents();
+                ASSERT_EQ(navigator->currentPage(), page) << name.toStdString();
+            }
+            if (!clicked) break;
+        }
+        EXPECT_TRUE(pressed.contains(QStringLiteral("listingSwitch|")));
+        EXPECT_GE(pressed.size(), 3);
+        ASSERT_TRUE(waitUntil([&] {
+            const auto &state = page->bloc()->state();
+            return state.status == ProductDetailStatus::loaded && state.product->ecommerceStatus == EcommerceStatus::requested;
+        }));
+        QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("product_detail_back")), Qt::LeftButton);
+        ASSERT_TRUE(closed(page));
+        results.clear();
+    }
+    QAccessible::setActive(false);
 }
 
 TEST_F(DetailPageScreens, FailedLoadOffersARetryForTheSameProduct) {

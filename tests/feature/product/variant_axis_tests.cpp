@@ -412,6 +412,40 @@ TEST_F(VariantAxisSheetTest, RielPricesGroupThousandsAndASwitchKeepsTheDollarAmo
     EXPECT_FALSE(answer().has_value());
 }
 
+// Size "S, M", Tab, "White, Navy", typed key by key as a seller does: Tab goes on to the next
+// attribute's values and the space stays in the text. With typed values, Escape and Cancel ask
+// before the sheet goes.
+TEST_F(VariantAxisSheetTest, TabRunsToTheNextAttributesValuesAndTypedValuesAskBeforeClosing) {
+    VariantAxisSheet *sheet = open(axisSettings(pos::SupportedCurrency::usd));
+    ASSERT_NE(sheet, nullptr);
+    QTest::mouseClick(sheet->presetChip(QStringLiteral("Size")), Qt::LeftButton);
+    QTest::mouseClick(sheet->presetChip(QStringLiteral("Color")), Qt::LeftButton);
+    ASSERT_EQ(sheet->axisCount(), 2);
+    sheet->valuesField(0)->lineEdit()->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("S, M"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), sheet->valuesField(1)->lineEdit());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("White, Navy"));
+    EXPECT_EQ(sheet->axisValues(0), (QStringList{"S", "M"}));
+    EXPECT_EQ(sheet->axisValues(1), (QStringList{"White", "Navy"}));
+    EXPECT_EQ(sheet->combinationCount(), 4);
+    // From the last attribute's values Tab goes on to the default price.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), sheet->priceField()->lineEdit());
+    ModalSheet *modal = ModalSheet::of(sheet);
+    EXPECT_FALSE(modal->isClosing());
+
+    // Escape asks; keeping on keeps every value.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(testing_support::answerActionQuestion(host, false).isEmpty());
+    EXPECT_FALSE(modal->isClosing());
+    EXPECT_EQ(sheet->combinationCount(), 4);
+    // Cancel asks too; discarding closes with nothing chosen.
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(testing_support::answerActionQuestion(host, true).isEmpty());
+    EXPECT_FALSE(answer().has_value());
+}
+
 TEST_F(VariantAxisSheetTest, ASheetClosedWhileTheSettingsAreReadHandsNothingOn) {
     auto gated = std::make_shared<product_testing::GatedCurrencyStore>(store, true, false);
     VariantAxisSheet *sheet = open(axisSettings(pos::SupportedCurrency::khr), gated);
@@ -463,6 +497,7 @@ TEST_F(VariantAxisSheetTest, Screenshots) {
         testing_support::saveScreenshot(
             host, QStringLiteral("variant_axis_sheet_%1x%2.png").arg(size.width()).arg(size.height()));
         QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+        EXPECT_FALSE(testing_support::answerActionQuestion(host, true).isEmpty()) << "typed values are not dropped unasked";
         EXPECT_FALSE(answer().has_value());
     }
 }

@@ -7,6 +7,7 @@
 #include "core/utils/date_helpers.h"
 #include "feature/auth/data/auth_repository_impl.h"
 #include "feature/promotion/data/repositories/promotion_repository_impl.h"
+#include "feature/promotion/presentation/flash_sale_card.h"
 #include "feature/promotion/presentation/flash_sale_cubit.h"
 #include "seed/pos_seed.h"
 #include "seed/promotion_seed.h"
@@ -186,7 +187,15 @@ TEST_F(FlashSaleCubitStandin, EveryActionsStateSequenceAndTheBodiesThatReachTheS
     EXPECT_EQ(find(twelveAndAHalf)->endAt, start.addSecs(7200));
 
     const QString running = seed::flashSaleSeedId(2);
+    await(cubit->boostFlashSale(running, 3, 10));
+    log->take();
+    ASSERT_TRUE(find(running)->boostedUntil);
+    EXPECT_GT(*find(running)->boostedUntil, QDateTime::currentDateTimeUtc().addDays(2));
     await(cubit->stopFlashSale(running));
+    // Stopping the sale ends its boost too: nothing keeps promoting a sale that is over.
+    ASSERT_TRUE(find(running)->boostedUntil);
+    EXPECT_LE(*find(running)->boostedUntil, QDateTime::currentDateTimeUtc().addSecs(5));
+    EXPECT_FALSE(FlashSaleCard::isBoosted(*find(running), QDateTime::currentDateTimeUtc().addDays(-1)));
     const auto stopped = log->take();
     EXPECT_EQ(fsKinds(stopped), QStringLiteral("submitting, stopped, loaded"));
     EXPECT_EQ(std::get<flash_sale_state::Stopped>(stopped.at(1).kind).sale, *find(running));  // the server's copy

@@ -6,6 +6,8 @@
 #include "support/local_time_zone.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -168,13 +170,13 @@ protected:
         "INCOME STATEMENT\n"
         "Metric,Amount (USD)\n"
         "Gross Sales,100.00\n"
-        "(-) Discounts,-5.00\n"
+        "Discounts,-5.00\n"
         "Net Sales,95.00\n"
-        "(-) Refunds,-10.00\n"
+        "Refunds,-10.00\n"
         "Net Revenue,85.00\n"
-        "(-) COGS,-40.00\n"
+        "COGS,-40.00\n"
         "Gross Profit,45.00\n"
-        "(-) Operating Expenses (Commission),-4.50\n"
+        "Operating Expenses (Commission),-4.50\n"
         "Net Profit,40.50\n"
         "Sales Tax (memo),7.25\n");
     const QString channels = QStringLiteral(
@@ -182,13 +184,13 @@ protected:
         "CHANNELS\n"
         "Metric,Total,Online,POS\n"
         "Gross Sales,100.00,60.00,40.00\n"
-        "Discounts,5.00,3.00,2.00\n"
+        "Discounts,-5.00,-3.00,-2.00\n"
         "Net Sales,95.00,57.00,38.00\n"
-        "Refunds,10.00,10.00,0.00\n"
+        "Refunds,-10.00,-10.00,0.00\n"
         "Net Revenue,85.00,47.00,38.00\n"
-        "COGS,40.00,25.00,15.00\n"
+        "COGS,-40.00,-25.00,-15.00\n"
         "Gross Profit,45.00,22.00,23.00\n"
-        "Operating Expenses,4.50,4.50,0.00\n"
+        "Operating Expenses,-4.50,-4.50,0.00\n"
         "Net Profit,40.50,17.50,23.00\n"
         "Sales Tax (memo),7.25,4.00,3.25\n"
         "\n");
@@ -201,11 +203,11 @@ TEST_F(FinancialExportTest, CsvCarriesStatementChannelsAndComparison) {
                                  "Metric,Current,Previous,Change %\n"
                                  "Gross Sales,100.00,80.00,25.0\n"
                                  "Net Revenue,85.00,90.00,-5.6\n"
-                                 "COGS,40.00,30.00,0.0\n"
+                                 "COGS,-40.00,-30.00,0.0\n"
                                  "Gross Profit,45.00,50.00,-10.0\n"
-                                 "Operating Expenses,4.50,4.00,12.5\n"
+                                 "Operating Expenses,-4.50,-4.00,12.5\n"
                                  "Net Profit,40.50,46.00,-12.0\n"
-                                 "Refunds,10.00,8.00,33.4\n"));
+                                 "Refunds,-10.00,-8.00,33.4\n"));
 }
 
 TEST_F(FinancialExportTest, CsvWithoutComparisonEndsAfterTheChannelsAndListsMissingCosts) {
@@ -217,14 +219,14 @@ TEST_F(FinancialExportTest, CsvWithoutComparisonEndsAfterTheChannelsAndListsMiss
                   channels);
 }
 
-TEST_F(FinancialExportTest, WorkbookKeepsStoredSignsAndAlwaysCountsMissingCosts) {
+TEST_F(FinancialExportTest, WorkbookDeductsAsTheCsvDoesAndAlwaysCountsMissingCosts) {
     const auto without = sheets::financialSheets(period, report(), std::nullopt, kStamp);
     EXPECT_EQ(export_fixtures::sheetNames(without), (QStringList{QStringLiteral("Income Statement"), QStringLiteral("Channels")}));
     const auto &income = without[0];
     ASSERT_EQ(income.rows.size(), 4 + 10 + 1);
     EXPECT_EQ(income.rows[0], (reports::XlsxRow{QStringLiteral("Period"), period}));
     EXPECT_EQ(income.rows[3], (reports::XlsxRow{QString(), QString()}));
-    EXPECT_EQ(income.rows[5], (reports::XlsxRow{QStringLiteral("Discounts"), 5.0}));  // no "(-)", no minus
+    EXPECT_EQ(income.rows[5], (reports::XlsxRow{QStringLiteral("Discounts"), -5.0}));  // deducted: negative, as in the CSV
     EXPECT_EQ(income.rows.last(), (reports::XlsxRow{QStringLiteral("Missing cost lines"), qint64(0)}));
     EXPECT_EQ(without[1].rows[9], (reports::XlsxRow{QStringLiteral("Sales Tax (memo)"), 7.25, 4.0, 3.25}));
 
@@ -232,7 +234,41 @@ TEST_F(FinancialExportTest, WorkbookKeepsStoredSignsAndAlwaysCountsMissingCosts)
     ASSERT_EQ(with.size(), 3);
     EXPECT_EQ(with[2].headers, (QStringList{QStringLiteral("Metric"), QStringLiteral("Current"),
                                             QStringLiteral("Previous"), QStringLiteral("Change %")}));
-    EXPECT_EQ(with[2].rows[2], (reports::XlsxRow{QStringLiteral("COGS"), 40.0, 30.0, 0.0}));
+    EXPECT_EQ(with[2].rows[2], (reports::XlsxRow{QStringLiteral("COGS"), -40.0, -30.0, 0.0}));
+}
+
+// A reader adds the statement's lines (its subtotals aside) and reaches the net profit it states;
+// every block of the file, and the workbook, writes each deduction with the same sign.
+TEST_F(FinancialExportTest, TheStatementAddsUpToItsNetProfitAndEveryBlockSharesItsSigns) {
+    auto r = report();
+    r.summary = export_fixtures::totals(7519.42, 82.5, 7436.92, 0, 7436.92, 249.18, 7187.74, 15.24, 7172.5, 3);
+    r.total = r.summary;
+    const QString csv = sheets::financialCsv(period, r, std::nullopt, kStamp);
+    const QStringList lines = csv.split(u'\n');
+    const int first = int(lines.indexOf(QStringLiteral("Metric,Amount (USD)"))) + 1;
+    const QSet<QString> subtotals{QStringLiteral("Net Sales"), QStringLiteral("Net Revenue"), QStringLiteral("Gross Profit"),
+                                  QStringLiteral("Net Profit")};
+    double sum = 0;
+    QHash<QString, QString> statement;
+    for (int i = first; i < first + 9; ++i) {
+        const QStringList cells = lines.at(i).split(u',');
+        ASSERT_EQ(cells.size(), 2) << lines.at(i).toStdString();
+        EXPECT_FALSE(cells[0].startsWith(u'(')) << "the sign is in the amount only";
+        statement.insert(cells[0].section(u' ', 0, 1), cells[1]);
+        if (!subtotals.contains(cells[0])) sum += cells[1].toDouble();
+    }
+    EXPECT_EQ(lines.at(first + 8), QStringLiteral("Net Profit,7172.50"));
+    EXPECT_NEAR(sum, 7172.5, 0.001);
+
+    const auto workbook = sheets::financialSheets(period, r, std::nullopt, kStamp);
+    const int channelsAt = int(lines.indexOf(QStringLiteral("Metric,Total,Online,POS"))) + 1;
+    for (int i = 0; i < 10; ++i) {
+        const QStringList cells = lines.at(channelsAt + i).split(u',');
+        SCOPED_TRACE(cells[0].toStdString());
+        if (i < 9) EXPECT_EQ(cells[1], statement.value(cells[0].section(u' ', 0, 1)));
+        EXPECT_DOUBLE_EQ(std::get<double>(workbook[0].rows[4 + i][1]), cells[1].toDouble());
+        EXPECT_DOUBLE_EQ(std::get<double>(workbook[1].rows[i][1]), cells[1].toDouble());
+    }
 }
 
 TEST_F(FinancialExportTest, AChangeFromAPeriodOfNothingIsNewOrADashInTheCsvAndTheWorkbook) {
@@ -249,9 +285,9 @@ TEST_F(FinancialExportTest, AChangeFromAPeriodOfNothingIsNewOrADashInTheCsvAndTh
                                             "Net Revenue,85.00,90.00,-5.6\n"
                                             "COGS,0.00,0.00,—\n"
                                             "Gross Profit,45.00,50.00,-10.0\n"
-                                            "Operating Expenses,4.50,4.00,12.5\n"
+                                            "Operating Expenses,-4.50,-4.00,12.5\n"
                                             "Net Profit,40.50,46.00,-12.0\n"
-                                            "Refunds,10.00,8.00,33.4\n"));
+                                            "Refunds,-10.00,-8.00,33.4\n"));
     const auto workbook = sheets::financialSheets(period, report(), c, kStamp);
     ASSERT_EQ(workbook.size(), 3);
     EXPECT_EQ(workbook[2].rows[0].last(), XlsxCell(QStringLiteral("new")));
@@ -271,9 +307,9 @@ TEST_F(FinancialExportTest, NothingDeductedNeverReadsAsMinusZero) {
         auto r = report();
         r.summary.discounts = c.discounts;
         const QString csv = sheets::financialCsv(period, r, std::nullopt, kStamp);
-        const auto at = csv.indexOf(QStringLiteral("(-) Discounts,"));
-        ASSERT_GE(at, 0);
-        EXPECT_EQ(csv.mid(at, csv.indexOf(u'\n', at) - at), QStringLiteral("(-) Discounts,") + QString::fromLatin1(c.csv));
+        const auto at = csv.indexOf(QStringLiteral("\nDiscounts,")) + 1;
+        ASSERT_GT(at, 0);
+        EXPECT_EQ(csv.mid(at, csv.indexOf(u'\n', at) - at), QStringLiteral("Discounts,") + QString::fromLatin1(c.csv));
         EXPECT_FALSE(csv.contains(QStringLiteral("-0.00")));
     }
 }
@@ -300,8 +336,8 @@ TEST_F(SalesExportTest, CsvHasTheSummarySectionsThenTheDetail) {
                              "Net Sales,36.01\n"
                              "Sales Tax,1.50\n"
                              "Refunds,5.00\n"
-                             "Net Revenue,31.01\n"
-                             "Recognized Income,37.51\n"
+                             "Net Revenue,36.01\n"
+                             "Revenue Earned,37.51\n"
                              "Platform Fees,1.90\n"
                              "Seller Net Payout,35.61\n"
                              "Avg Order Value,12.50\n"
@@ -312,7 +348,7 @@ TEST_F(SalesExportTest, CsvHasTheSummarySectionsThenTheDetail) {
                              "Earned Orders,1\n"
                              "Gross Sales,20.00\n"
                              "Net Revenue,18.00\n"
-                             "Recognized Income,19.00\n"
+                             "Revenue Earned,19.00\n"
                              "Seller Net Payout,17.10\n"
                              "\n"
                              "CHANNEL — POS\n"
@@ -320,13 +356,13 @@ TEST_F(SalesExportTest, CsvHasTheSummarySectionsThenTheDetail) {
                              "Transactions,3\n"
                              "Earned Orders,2\n"
                              "Gross Sales,18.01\n"
-                             "Net Revenue,13.01\n"
-                             "Recognized Income,18.51\n"
+                             "Net Revenue,18.01\n"
+                             "Revenue Earned,18.51\n"
                              "Seller Net Payout,18.51\n"
                              "\n"
                              "TRANSACTION DETAIL\n"
                              "Reference #,Channel,Date,Subtotal,Discount,Net Sales,Tax,Total,Platform Fee,"
-                             "Seller Payout,Payment,Order Status,Payment Status,Recognized\n"
+                             "Seller Payout,Payment,Order Status,Payment Status,Earned\n"
                              "S-1,online,15/03/2025 06:30,20.00,2.00,18.00,1.00,19.00,1.90,17.10,card,completed,paid,Yes\n"
                              "P-1,pos,13/03/2025 17:00,10.00,0.00,10.00,0.50,10.50,0.00,10.50,cash,completed,,Yes\n"
                              "P-2,pos,15/03/2025 08:00,5.00,0.00,5.00,0.00,5.00,0.00,5.00,,refunded,,Refunded\n"
@@ -356,7 +392,7 @@ TEST_F(SalesExportTest, WorkbookGroupsLocalDaysOldestFirstWithUndatedLast) {
     EXPECT_EQ(summary->headers.size(), 9);
     ASSERT_EQ(summary->rows.size(), 4);
     EXPECT_EQ(summary->rows[2],
-              (reports::XlsxRow{QStringLiteral("2025-03-15"), qint64(2), 20.0, 2.0, 18.0, 1.0, 5.0, 13.0, 19.0}));
+              (reports::XlsxRow{QStringLiteral("2025-03-15"), qint64(2), 20.0, 2.0, 18.0, 1.0, 5.0, 18.0, 19.0}));
     EXPECT_EQ(summary->rows[3][0], XlsxCell(QStringLiteral("Undated")));
 
     const auto &financial = book[0];

@@ -69,12 +69,12 @@ TEST(ExportFilesTest, SpreadsheetProgramReadsTheSalesAndMovementWorkbooks) {
 
     const QString book = QStringLiteral("sales");
     EXPECT_EQ(sheetLines(dir, book, QStringLiteral("Summary")),
-              (QStringList{"Day,Transactions,Gross Sales,Discounts,Net Sales,Tax,Refunds,Net Revenue,Recognized Income",
+              (QStringList{"Day,Transactions,Gross Sales,Discounts,Net Sales,Tax,Refunds,Net Revenue,Revenue Earned",
                            "2025-03-13,1,10,0,10,0.5,0,10,10.5", "2025-03-14,1,8.01,0,8.01,0,0,8.01,8.01",
-                           "2025-03-15,2,20,2,18,1,5,13,19", "Undated,1,0,0,0,0,0,0,0"}));
+                           "2025-03-15,2,20,2,18,1,5,18,19", "Undated,1,0,0,0,0,0,0,0"}));
     EXPECT_EQ(sheetLines(dir, book, QStringLiteral("2025-03-15")),
               (QStringList{"Transaction ID,Reference #,Channel,Date,Subtotal,Discount,Net Sales,Tax,Total,Platform Fee,"
-                           "Seller Payout,Payment Method,Order Status,Payment Status,Recognized",
+                           "Seller Payout,Payment Method,Order Status,Payment Status,Earned",
                            "tx-S-1,S-1,online,15/03/2025 06:30,20,2,18,1,19,1.9,17.1,card,completed,paid,Yes",
                            "tx-P-2,P-2,pos,15/03/2025 08:00,5,0,5,0,5,0,5,,refunded,,Refunded"}));
     const QStringList financial = sheetLines(dir, book, QStringLiteral("Financial Summary"));
@@ -88,9 +88,9 @@ TEST(ExportFilesTest, SpreadsheetProgramReadsTheSalesAndMovementWorkbooks) {
     EXPECT_EQ(sheetLines(dir, list, QStringLiteral("Summary")),
               (QStringList{"Day,Movements,Net Quantity,Total Cost", "2025-03-15,2,-1.5,10", "Undated,1,1,7"}));
     EXPECT_EQ(sheetLines(dir, list, QStringLiteral("2025-03-15")),
-              (QStringList{"Transaction ID,Date,Product,SKU,Warehouse,Type,Quantity,Unit Cost,Total Cost,Reference",
-                           "t1,15/03/2025 06:30,\"ស្ករ, sugar\",,,OUT,-4,2.5,10,",
-                           "t2,15/03/2025 09:00,\"ស្ករ, sugar\",,,IN,2.5,,0,"}));
+              (QStringList{"Transaction ID,Date,Product,SKU,Warehouse,Type,Quantity,Unit Cost,Total Cost,Reference,Remarks",
+                           "t1,15/03/2025 06:30,\"ស្ករ, sugar\",,,OUT,-4,2.5,10,,",
+                           "t2,15/03/2025 09:00,\"ស្ករ, sugar\",,,IN,2.5,,0,,"}));
 }
 
 // What a PDF reader says of a file: pdfinfo's fields and pdftotext's text.
@@ -163,7 +163,7 @@ TEST(ExportFilesTest, EveryReportExportsAsItsPdfDocument) {
         EXPECT_TRUE(pdf.text.contains(c.title)) << pdf.text.toStdString();
         EXPECT_TRUE(pdf.text.contains(c.cell)) << pdf.text.toStdString();
     }
-    // Printed dates are local short dates; the comma-separated file keeps the server's text.
+    // Printed dates are local short dates, as in the comma-separated files.
     const QString shifts = readPdf(dir.filePath(QStringLiteral("shifts.pdf"))).text;
     EXPECT_TRUE(shifts.contains(QStringLiteral("/03/2025 "))) << shifts.toStdString();
     EXPECT_FALSE(shifts.contains(QStringLiteral("T02:00:00Z")));

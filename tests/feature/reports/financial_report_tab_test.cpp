@@ -423,6 +423,38 @@ TEST_F(FinancialTabStandin, AmountsSignsColoursAndTheRingFollowTheStatement) {
     EXPECT_TRUE(reportHasMessage(host, *cubit->state().errorMessage));
 }
 
+// Costs that pass the net revenue leave no whole for a pie to share out: the card says so in words
+// and keeps every amount, the loss too.
+TEST_F(FinancialTabStandin, ALossIsSaidInWordsWhereAPieCannotHoldIt) {
+    (*crafted)["pie"] = {{"basis_amount", 1222},
+                         {"segments", standin::Json::array({{{"key", "cogs"}, {"label", "COGS"}, {"amount", 1600.9}},
+                                                            {{"key", "operating_expenses"}, {"label", "Opex"}, {"amount", 61.1}},
+                                                            {{"key", "net_profit"}, {"label", "Net"}, {"amount", -440}}})}};
+    signInAsOwner();
+    openTab({1440, 900}, craftedRepository());
+    waitForLoad();
+    ASSERT_EQ(cubit->state().status, FinancialStatus::loaded);
+    auto *pie = tab->section(QStringLiteral("financialPieCard"));
+    ASSERT_TRUE(pie);
+    EXPECT_TRUE(pie->findChild<RingChart *>()->isHidden()) << "no 131% slice";
+    EXPECT_EQ(financialLabelText(pie, QStringLiteral("pieLossNote")),
+              i18n(QStringLiteral("reports.financial.breakdown_loss"),
+                   {{QStringLiteral("costs"), QStringLiteral("$1,662.00")}, {QStringLiteral("revenue"), QStringLiteral("$1,222.00")}}));
+    EXPECT_FALSE(pie->findChild<QLabel *>(QStringLiteral("pieLossNote"))->isHidden());
+    const auto legend = pie->findChildren<QWidget *>(QStringLiteral("legendRow"));
+    ASSERT_EQ(legend.size(), 3);
+    EXPECT_EQ(financialLabelText(legend[2], QStringLiteral("legendAmount")), QStringLiteral("-$440.00"));
+
+    // Costs within the revenue draw the ring again, with no words.
+    (*crafted)["pie"]["segments"][0]["amount"] = 720.9;
+    (*crafted)["pie"]["segments"][2]["amount"] = 440;
+    await(tab->refresh());
+    pie = tab->section(QStringLiteral("financialPieCard"));
+    ASSERT_TRUE(pie);
+    EXPECT_FALSE(pie->findChild<RingChart *>()->isHidden());
+    EXPECT_FALSE(pie->findChild<QLabel *>(QStringLiteral("pieLossNote")));
+}
+
 TEST_F(FinancialTabStandin, AChangeFromAPeriodOfNothingReadsNewOrADashAndNoChangeEverReadsDown) {
     const auto chip = [&](const char *key) -> QWidget * {
         auto *strip = tab->section(QStringLiteral("financialComparison"));

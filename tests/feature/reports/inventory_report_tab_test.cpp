@@ -17,6 +17,7 @@
 #include "feature/reports/presentation/export_options_dialog.h"
 #include "feature/reports/presentation/inventory_report_cubit.h"
 #include "feature/reports/presentation/inventory_report_tab.h"
+#include "feature/reports/presentation/report_list_tab.h"
 #include "feature/reports/presentation/report_controls.h"
 #include "report_tab_fixture.h"
 #include "backend.h"
@@ -205,7 +206,7 @@ TEST_F(InventoryTabStandin, TotalsTheAnswerDoesNotVouchForAreAnErrorInWordsNotTh
         std::function<void(standin::Json &)> alter;
         QString words;
     } cases[] = {
-        {"no summary", [](standin::Json &b) { b.erase("summary"); },
+        {"summary not an object", [](standin::Json &b) { b["summary"] = "all"; },
          QStringLiteral("The stock report came without its totals over all records, so no totals can be shown. Refresh to try again.")},
         {"quantity below zero", [](standin::Json &b) { b["summary"]["quantity_available"] = -12.5; },
          QStringLiteral("The stock report's total “Available quantity” is -12.5, below zero.")},
@@ -226,6 +227,36 @@ TEST_F(InventoryTabStandin, TotalsTheAnswerDoesNotVouchForAreAnErrorInWordsNotTh
         EXPECT_EQ(tab->errorMessageLabel()->text(), c.words);
         EXPECT_TRUE(cubit->state().records.isEmpty());
     }
+}
+
+// A server that sends the page without totals over all records: the report still shows, and its
+// chips sum the rows on screen and say so.
+TEST_F(InventoryTabStandin, WithoutTheTotalsTheChipsSumTheRowsShownAndSaySo) {
+    signInAsOwner();
+    auto &router = standin.server().router();
+    const auto real = router.find(QStringLiteral("GET"), {QStringLiteral("reports"), QStringLiteral("inventory")});
+    ASSERT_TRUE(real.route);
+    router.add(QStringLiteral("GET"), QStringLiteral("bare/reports/inventory"), real.route->access,
+               [stock = real.route->handler](const standin::Request &request) {
+                   auto body = standin::Json::parse(stock(request).body.toStdString());
+                   body.erase("summary");
+                   return standin::Reply::json(200, body);
+               });
+    openTab({1440, 900}, clientAt(standin.baseUrl().resolved(QUrl(QStringLiteral("bare/")))));
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
+    EXPECT_EQ(tab->content(), Content::table);
+    EXPECT_FALSE(cubit->state().summary.fromServer);
+    double quantity = 0;
+    int low = 0;
+    for (const auto &record : cubit->state().records) {
+        quantity += record.quantityAvailable;
+        low += record.isLowStock ? 1 : 0;
+    }
+    EXPECT_EQ(tab->skuChip()->valueLabel()->text(), QString::number(cubit->state().total));
+    EXPECT_EQ(tab->quantityChip()->valueLabel()->text(), reports::reportWholeNumber(quantity));
+    EXPECT_EQ(tab->lowChip()->valueLabel()->text(), QString::number(low));
+    EXPECT_EQ(tab->quantityChip()->labelLabel()->text(), i18n(QStringLiteral("reports.inventory.summary_qty_shown")));
+    EXPECT_EQ(tab->lowChip()->labelLabel()->text(), i18n(QStringLiteral("reports.inventory.summary_low_shown")));
 }
 
 TEST_F(InventoryTabStandin, CellsFallBackAndRoundHalvesAwayFromZero) {

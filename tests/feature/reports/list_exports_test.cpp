@@ -90,17 +90,21 @@ TEST(ListExportsTest, InventoryRoundsQuantitiesInTextOnly) {
 
 TEST(ListExportsTest, MovementsCostTheirQuantityWhenNoTotalIsGivenAndGroupByLocalDay) {
     testing_support::LocalTimeZone zone("Asia/Phnom_Penh");
-    const QList<reports::InventoryTransactionRecord> records{
+    QList<reports::InventoryTransactionRecord> records{
         movement("t1", "2025-03-14T23:30:00Z", "Rice", "OUT", -4, 2.5, std::nullopt),
         movement("t2", "2025-03-15T02:00:00Z", "", "ADJUST", 3, std::nullopt, std::nullopt),
         movement("t3", "soon", "Oil", "IN", 1.5, 2.0, 7.0),
     };
+    records[0].remarks = QStringLiteral("Broken in the cold room");
     const auto table = sheets::transactionsTable(records);
     EXPECT_EQ(table.title, QStringLiteral("Inventory Transactions"));
-    // Dates stand as the server sent them.
-    EXPECT_EQ(table.rows[0], (QStringList{QStringLiteral("t1"), QStringLiteral("2025-03-14T23:30:00Z"), QStringLiteral("Rice"),
+    EXPECT_EQ(table.headers.last(), QStringLiteral("Remarks"));
+    // 23:30 UTC is the morning of the 15th here; the stock-out's own words come with it.
+    EXPECT_EQ(table.rows[0], (QStringList{QStringLiteral("t1"), QStringLiteral("15/03/2025 06:30"), QStringLiteral("Rice"),
                                           QString(), QString(), QStringLiteral("OUT"), QStringLiteral("-4"), QStringLiteral("2.50"),
-                                          QStringLiteral("10.00"), QString()}));
+                                          QStringLiteral("10.00"), QString(), QStringLiteral("Broken in the cold room")}));
+    EXPECT_EQ(table.rows[2][1], QStringLiteral("soon"));
+    EXPECT_EQ(table.rows[1].last(), QString());
     EXPECT_EQ(table.rows[1][2], QStringLiteral("p-9"));
     EXPECT_EQ(table.rows[1][7], QString());
     EXPECT_EQ(table.rows[1][8], QStringLiteral("0.00"));
@@ -117,6 +121,7 @@ TEST(ListExportsTest, MovementsCostTheirQuantityWhenNoTotalIsGivenAndGroupByLoca
     EXPECT_EQ(day[0][1], XlsxCell(QStringLiteral("15/03/2025 06:30")));
     EXPECT_EQ(day[1][7], XlsxCell(std::monostate{}));  // no unit cost: no cell
     EXPECT_EQ(day[1][8], XlsxCell(0.0));
+    EXPECT_EQ(day[0][10], XlsxCell(QStringLiteral("Broken in the cold room")));
 }
 
 TEST(ListExportsTest, ShiftsGroupByTheirClosingDayElseTheirOpeningDay) {
@@ -128,7 +133,7 @@ TEST(ListExportsTest, ShiftsGroupByTheirClosingDayElseTheirOpeningDay) {
     const auto table = sheets::shiftsTable(records);
     EXPECT_EQ(table.headers.size(), 17);
     EXPECT_EQ(table.rows[1], (QStringList{QStringLiteral("s2"), QStringLiteral("Front"), QStringLiteral("c-2"),
-                                          QStringLiteral("open"), QStringLiteral("2025-03-14T02:00:00Z"), QString(),
+                                          QStringLiteral("open"), QStringLiteral("14/03/2025 09:00"), QString(),
                                           QStringLiteral("0.00"), QStringLiteral("0.00"), QStringLiteral("0.00"),
                                           QStringLiteral("0.00"), QStringLiteral("7"), QStringLiteral("40.00"),
                                           QStringLiteral("20.00"), QStringLiteral("10.00"), QStringLiteral("10.00"),

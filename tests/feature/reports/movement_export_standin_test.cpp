@@ -62,7 +62,7 @@ TEST_F(MovementExportStandin, TheFileCarriesTheSkuAndWarehouseOfEveryMovement) {
     ASSERT_TRUE(rows.is_array()) << rows.dump();
     ASSERT_EQ(rows.size(), 3u) << rows.dump();
     EXPECT_EQ(rows[0], nlohmann::ordered_json::parse(R"(["Transaction ID", "Date", "Product", "SKU", "Warehouse", "Type",
-        "Quantity", "Unit Cost", "Total Cost", "Reference"])"));
+        "Quantity", "Unit Cost", "Total Cost", "Reference", "Remarks"])"));
     // Product, SKU, Warehouse, Type and Quantity of a row.
     const auto cells = [&](std::size_t row) {
         nlohmann::ordered_json out = nlohmann::ordered_json::array();

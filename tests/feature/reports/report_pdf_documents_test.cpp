@@ -220,8 +220,8 @@ TEST_F(ReportPdfDocumentsTest, FinancialWithoutComparisonEndsAfterTheChannels) {
     EXPECT_FALSE(lineWith(text, {"Income Statement"}).isEmpty());
     EXPECT_FALSE(lineWith(text, {"Metric", "Amount (USD)"}).isEmpty());
     EXPECT_EQ(lineWith(text, {"Gross Sales", "1,234.50"}), "Gross Sales 1,234.50");
-    EXPECT_EQ(lineWith(text, {"(-) Discounts"}), "(-) Discounts -5.00");
-    EXPECT_EQ(lineWith(text, {"(-) Operating Expenses (Commission)"}), "(-) Operating Expenses (Commission) -12.25");
+    EXPECT_EQ(lineWith(text, {"Discounts"}), "Discounts -5.00");
+    EXPECT_EQ(lineWith(text, {"Operating Expenses (Commission)"}), "Operating Expenses (Commission) -12.25");
     EXPECT_FALSE(lineWith(text, {"Metric", "Total", "Online", "POS"}).isEmpty());
     EXPECT_EQ(lineWith(text, {"Net Profit", "814.75", "580.25"}), "Net Profit 814.75 580.25 -185.25");
     EXPECT_EQ(lineWith(text, {"Sales Tax (memo)", "3.10", "3.10"}), "Sales Tax (memo) 3.10 3.10 3.10");
@@ -243,7 +243,7 @@ TEST_F(ReportPdfDocumentsTest, FinancialComparisonKeepsTheSignOfAFallAndReadsAMi
     EXPECT_FALSE(lineWith(text, {"Comparison (vs previous period)"}).isEmpty());
     EXPECT_FALSE(lineWith(text, {"Metric", "Current", "Previous", "Change %"}).isEmpty());
     EXPECT_EQ(lineWith(text, {"Gross Sales", "%"}), "Gross Sales 1,234.50 1,410.86 -12.5%");
-    EXPECT_EQ(lineWith(text, {"COGS", "%"}), "COGS 400.00 400.00 0.0%");
+    EXPECT_EQ(lineWith(text, {"COGS", "%"}), "COGS -400.00 -400.00 0.0%");
     EXPECT_EQ(lineWith(text, {"Net Profit", "%"}), "Net Profit 814.75 991.11 3.3%");
 }
 
@@ -290,7 +290,7 @@ TEST_F(ReportPdfDocumentsTest, SalesWithoutAnEarnedSaleReadsAZeroAverageAndRepea
 
     const QString second = layoutText(path, 2);
     // Titles wider than their column wrap between words; the one-line titles share the middle line.
-    EXPECT_FALSE(lineWith(second, {"Channel", "Date", "Subtotal", "Discount", "Tax", "Total", "Payment", "Recognized"})
+    EXPECT_FALSE(lineWith(second, {"Channel", "Date", "Subtotal", "Discount", "Tax", "Total", "Payment", "Earned"})
                      .isEmpty())
         << second.toStdString();
     EXPECT_FALSE(lineWith(second, {"Reference", "Net", "Platform", "Seller", "Order", "Payment"}).isEmpty());
@@ -314,7 +314,7 @@ TEST_F(ReportPdfDocumentsTest, ATableTooWideForThePageWrapsOnlyItsWidestColumns)
     const QString path = write(await(ReportPdfDocuments::buildSalesPdf(
         rows, QStringLiteral("All dates"), reports::SalesFinancialSummary{})));
     const QString text = layoutText(path);
-    for (const char *whole : {"SOPP-000321", "SOPP-000323", "12,345.67", "14/03/2025", "Subtotal", "Sales", "Recognized"})
+    for (const char *whole : {"SOPP-000321", "SOPP-000323", "12,345.67", "14/03/2025", "Subtotal", "Sales", "Earned"})
         EXPECT_TRUE(text.contains(QLatin1String(whole))) << whole << "\n" << text.toStdString();
 }
 

@@ -252,13 +252,14 @@ TEST(ReportRowReadTest, RowsKeepTheirWireValues) {
     EXPECT_EQ(terminal.averageSale, 7.25);
 }
 
-TEST(InventorySummaryReadTest, TheWholeReportsFiguresAreRequiredAndAnythingElseIsRefusedInWords) {
+TEST(InventorySummaryReadTest, TheWholeReportsFiguresAreCheckedWhenSentAndAnythingElseIsRefusedInWords) {
     testing_support::ShippedTextsScope texts;
     const auto shown = [](const char *text, std::optional<int> total) {
         const Json json = text ? recordJson(text) : Json();
         try {
             const auto s = reports::inventoryReportSummaryFromJson(text ? &json : nullptr, total);
-            return QStringLiteral("%1 rows, %2 available, %3 low").arg(s.rows).arg(s.quantityAvailable).arg(s.lowStockRows);
+            return QStringLiteral("%1 rows, %2 available, %3 low").arg(s.rows).arg(s.quantityAvailable).arg(s.lowStockRows) +
+                   (s.fromServer ? QString() : QStringLiteral(" (of the rows shown)"));
         } catch (const RefusedAnswer &e) {
             return errorMessage(e);
         }
@@ -272,8 +273,9 @@ TEST(InventorySummaryReadTest, TheWholeReportsFiguresAreRequiredAndAnythingElseI
         {R"({"rows":0,"quantity_available":0,"low_stock_rows":0})", 0, "0 rows, 0 available, 0 low"},
         // Without paging there is no count to hold the rows to.
         {R"({"rows":7,"quantity_available":2,"low_stock_rows":7})", std::nullopt, "7 rows, 2 available, 7 low"},
-        {nullptr, 20,
-         "The stock report came without its totals over all records, so no totals can be shown. Refresh to try again."},
+        // A server without the totals: none are claimed, and the screen sums the rows it shows.
+        {nullptr, 20, "20 rows, 0 available, 0 low (of the rows shown)"},
+        {"null", 20, "20 rows, 0 available, 0 low (of the rows shown)"},
         {"[]", 20, "The stock report came without its totals over all records, so no totals can be shown. Refresh to try again."},
         {R"({"rows":20,"low_stock_rows":2})", 20, "The stock report's total “Available quantity” is not a number."},
         {R"({"rows":20,"quantity_available":null,"low_stock_rows":2})", 20,

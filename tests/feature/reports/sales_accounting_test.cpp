@@ -66,7 +66,7 @@ TEST(SalesAccountingTest, ChannelsSumEarnedSalesPayoutsAndRefunds) {
     EXPECT_DOUBLE_EQ(summary.online.sellerNetPayout, 27.5);
     EXPECT_DOUBLE_EQ(summary.online.refunds, 7.0);
     EXPECT_DOUBLE_EQ(summary.online.grossSales, 32.0);  // subtotals of earned sales only
-    EXPECT_DOUBLE_EQ(summary.online.netRevenue, 32.0 - 2.0 - 7.0);
+    EXPECT_DOUBLE_EQ(summary.online.netRevenue, 32.0 - 2.0);  // the refund left the gross already
     EXPECT_DOUBLE_EQ(summary.pos.platformFees, 0.0);
     EXPECT_DOUBLE_EQ(summary.pos.sellerNetPayout, 5.0);
     EXPECT_EQ(summary.earnedOrders, 3);
@@ -131,14 +131,15 @@ TEST(ReportExportTextsTest, AnExportsDatesFollowTheZoneWhereItChangesWithinAnHou
     EXPECT_EQ(dates.dayKey(QStringLiteral("2025-10-04T13:40:00Z")), QStringLiteral("2025-10-05"));
 }
 
-TEST(ReportExportTextsTest, StatementDeductsWithALeadingMinus) {
+TEST(ReportExportTextsTest, StatementDeductsWithANegativeAmount) {
     reports::FinancialTotals totals;
     totals.grossSales = 100;
     totals.discounts = 5;
     totals.refunds = -2;  // sent negative: adds back instead of reading "--2.00"
     const auto lines = reports::export_texts::statementLines(totals);
     ASSERT_EQ(lines.size(), 10);
-    EXPECT_EQ(lines.at(1).label, QStringLiteral("(-) Discounts"));
+    EXPECT_EQ(lines.at(1).label, QStringLiteral("Discounts"));
+    EXPECT_EQ(lines.at(7).label, QStringLiteral("Operating Expenses (Commission)"));
     EXPECT_EQ(lines.at(1).amount, QStringLiteral("-5.00"));
     EXPECT_EQ(lines.at(3).amount, QStringLiteral("2.00"));
     EXPECT_EQ(lines.at(5).amount, QStringLiteral("0.00"));  // nothing deducted has no minus

@@ -1,5 +1,6 @@
 // The sales report tab over its real holder, repository and export service and the stand-in.
 #include "core/i18n/i18n.h"
+#include "core/utils/money_formatter.h"
 #include "core/network/api_client.h"
 #include "core/platform/plugin_registry.h"
 #include "core/services/auth_service.h"
@@ -263,11 +264,12 @@ TEST_F(SalesTabStandin, PosClearsTheOrderAndPaymentStatusesAndTheDotCountsWhatDi
     EXPECT_EQ(sent(0, "pos_status"), QStringLiteral("refunded"));
     EXPECT_FALSE(keys.contains(QStringLiteral("order_status")));
     EXPECT_FALSE(keys.contains(QStringLiteral("payment_status")));
-    // One refunded sale and no earned one: nothing collected, an average of zero.
+    // One refunded sale and no earned one: nothing earned, an average of zero, and no net revenue
+    // below nothing: the refund never entered the gross.
     ASSERT_EQ(cubit->state().records.size(), 1);
     EXPECT_EQ(tab->statValue(0), QStringLiteral("1"));
     EXPECT_EQ(tab->statValue(1), QStringLiteral("$0.00"));
-    EXPECT_EQ(tab->statValue(2), QStringLiteral("-$20.00"));
+    EXPECT_EQ(tab->statValue(2), QStringLiteral("$0.00"));
     EXPECT_EQ(tab->statValue(3), QStringLiteral("$0.00"));
 
     // Clear: every control back to its default and the current month again.
@@ -331,9 +333,18 @@ TEST_F(SalesTabStandin, RowsAndFiguresShowTheSalesOfThePeriod) {
     EXPECT_EQ(tab->tableModel()->headerData(SalesReportTableModel::total, Qt::Horizontal).toString(), QStringLiteral("Total"));
     EXPECT_LE(tab->table()->columnWidth(SalesReportTableModel::reference), 160 + 16);
 
-    // Earned: 1,234.50 + 110; net: 1,347 gross less 12.50 discount less the 20 refund.
-    const char *figures[] = {"3", "$1,344.50", "$1,314.50", "$672.25", "$12.50"};
+    // Earned: 1,234.50 + 110; net: 1,347 gross less 12.50 discount. The refunded sale never
+    // entered the gross, so it is not taken off again.
+    const char *figures[] = {"3", "$1,344.50", "$1,334.50", "$672.25", "$12.50"};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(tab->statValue(i), QLatin1String(figures[i])) << i;
+    QStringList labels;
+    for (const QLabel *label : tab->summaryStrip()->findChildren<QLabel *>()) labels << label->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Revenue earned"))) << "it counts earned sales, paid or not";
+    // The Financial tab's statement of the same sales books the refund once: the same net revenue.
+    const auto statement = await(reports::ReportsRepositoryImpl(api).getFinancialReport(
+        reports::FinancialReportFilter::currentMonth(QDate(2025, 3, 20))));
+    EXPECT_DOUBLE_EQ(statement.summary.refunds, 20);
+    EXPECT_EQ(MoneyFormatter::formatUsd(statement.summary.netRevenue), tab->statValue(2));
 
     // The frame's pull reloads the filter in force.
     standin.clearRequests();
@@ -432,10 +443,10 @@ TEST_F(SalesTabStandin, TheFiguresSayWhichSalesTheyCountBesideTheStatement) {
     ASSERT_EQ(tab->tableModel()->rowCount(), 4);
     // Listed, not counted: the figures of the three other sales.
     EXPECT_EQ(tab->statValue(1), QStringLiteral("$1,344.50"));
-    EXPECT_EQ(tab->statValue(2), QStringLiteral("$1,314.50"));
+    EXPECT_EQ(tab->statValue(2), QStringLiteral("$1,334.50"));
     const auto statement = await(reports::ReportsRepositoryImpl(api).getFinancialReport(
         reports::FinancialReportFilter::currentMonth(QDate(2025, 3, 20))));
-    EXPECT_GT(statement.summary.netRevenue, 1314.5 + 49.99) << "the statement books the approved order";
+    EXPECT_DOUBLE_EQ(statement.summary.netRevenue, 1334.5 + 50) << "the statement books the approved order";
 
     ASSERT_TRUE(tab->basisNote()->isVisible());
     EXPECT_EQ(tab->basisNote()->text(), i18n(QStringLiteral("reports.sales.basis_note")));

@@ -197,10 +197,11 @@ TEST_F(RolesStandin, RoleQueriesBodiesAndWholeSetAssignment) {
     EXPECT_EQ(lists.at(0).query.query(), QStringLiteral("page=1&limit=20"));
     EXPECT_EQ(lists.at(1).query.query(), QStringLiteral("page=2&limit=20&q=own&status=active"));
 
-    const auto created = await(roles->createRole(QString(), QString(), QStringLiteral("Cashier"), QStringLiteral("active")));
-    EXPECT_EQ(created.code, QStringLiteral("cashier"));  // the stand-in derives what the client left out
+    // PP01 has a "Cashier" role already: a second of that name would be refused.
+    const auto created = await(roles->createRole(QString(), QString(), QStringLiteral("Stock Clerk"), QStringLiteral("active")));
+    EXPECT_EQ(created.code, QStringLiteral("stock_clerk"));  // the stand-in derives what the client left out
     const auto createBody = Json::parse(requestsTo(QStringLiteral("POST"), QStringLiteral("/roles")).last().body.toStdString());
-    EXPECT_EQ(createBody, Json::parse(R"({"name":"Cashier","status":"active"})"));
+    EXPECT_EQ(createBody, Json::parse(R"({"name":"Stock Clerk","status":"active"})"));
 
     await(roles->updateRole(created.id, QString(), std::nullopt, QStringLiteral("Till"), std::nullopt));
     const auto patchBody = Json::parse(requestsTo(QStringLiteral("PATCH"), created.id).last().body.toStdString());

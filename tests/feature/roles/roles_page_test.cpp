@@ -14,6 +14,8 @@
 #include "shared/header_toolbar.h"
 #include "shared/search_list_frame.h"
 #include "support/readable_controls.h"
+#include "support/recorded_requests.h"
+#include "support/resetting_proxy.h"
 #include "support/screen_window.h"
 
 #include <QCheckBox>
@@ -199,6 +201,50 @@ TEST_F(StaffAndRolesPages, AnOwnerBuildsARoleAndGivesItToANewAccountThatSeesOnly
 
 // The owner's role is given only after a question naming the member and the role; every role
 // chip, given or not, reads against its face.
+// The role is stored but the answer to its creation is lost: the sheet keeps the name and says so,
+// and Create again brings the first role back instead of a second of the same name.
+TEST_F(StaffAndRolesPages, ARoleWhoseAnswerWasLostIsMadeOnceWhenCreatedAgain) {
+    signInOwner();
+    testing_support::ResettingProxy proxy(standin.port(), 1);
+    auto config = AppConfig::defaults();
+    config.apiBaseUrl = proxy.baseUrl();
+    config.appToken = standin.appToken();
+    const auto losing = std::make_shared<ApiClient>(sl.get<AuthService>(), config);
+    // The roles page alone, its calls through the proxy.
+    sl.reset();
+    sl.registerSingleton<roles::RolesRepository>(std::make_shared<roles::RolesRepositoryImpl>(losing));
+    const auto named = [&](const char *name) {
+        int n = 0;
+        for (const auto &role : standin.server().backend().documents().all(QStringLiteral("roles")))
+            if (role.value("name", std::string()) == name) ++n;
+        return n;
+    };
+
+    auto *rolesPage = open<roles::RolesPage>({1280, 800}, [](QWidget *parent) { return new roles::RolesPage(parent); });
+    ASSERT_TRUE(rolesPage);
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<roles::RolesLoaded>(rolesPage->cubit().state()); }));
+    findNamed<QPushButton>(rolesPage, QStringLiteral("createRole"))->click();
+    QWidget *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = host.findChild<QWidget *>(QStringLiteral("CreateRoleSheet"))) != nullptr; }));
+    QPointer<QPushButton> submit = sheet->findChild<QPushButton *>(QStringLiteral("submit"));
+    auto *error = sheet->findChild<QLabel *>(QStringLiteral("createError"));
+    QTest::keyClicks(sheet->findChild<QLineEdit *>(QStringLiteral("nameField")), QStringLiteral("Stock Clerk"));
+    submit->click();
+    ASSERT_TRUE(waitUntil([&] { return error->isVisibleTo(sheet) && submit->isEnabled(); }));
+    EXPECT_EQ(proxy.resetCount(), 1);
+    EXPECT_EQ(named("Stock Clerk"), 1);  // made all the same
+    submit->click();
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto *t : rolesPage->findChildren<roles::RoleTile *>())
+            if (t->role().name == QLatin1String("Stock Clerk")) return true;
+        return false;
+    }));
+    EXPECT_EQ(named("Stock Clerk"), 1);
+    const auto posts = testing_support::requestsTo(standin, QStringLiteral("POST"), QStringLiteral("/roles"));
+    ASSERT_EQ(posts.size(), 2);
+    EXPECT_EQ(posts[1].headers.value(QStringLiteral("idempotency-key")), posts[0].headers.value(QStringLiteral("idempotency-key")));
+}
+
 TEST_F(StaffAndRolesPages, GivingTheOwnersRoleAsksFirstAndEveryRoleChipReads) {
     const testing_support::AppLookScope look;
     signInOwner();

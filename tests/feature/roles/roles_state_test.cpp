@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <deque>
 
 using namespace roles;
@@ -271,6 +273,27 @@ TEST_F(StaffDetailState, RoleChangesSendOnlyWhatChangesAndKeepTheOverrides) {
     standin.clearRequests();
     await(cubit->revokeAllRoles(member.id));
     EXPECT_TRUE(standin.requests().isEmpty());
+}
+
+// The effective rights are what the member's roles and grants add up to on the server: a granted
+// or revoked role moves them at once, without leaving the page.
+TEST_F(StaffDetailState, EffectiveRightsFollowARoleGrantAtOnce) {
+    const auto &offered = data().availableRoles;
+    const auto cashier = std::find_if(offered.begin(), offered.end(), [](const auto &r) { return r.name == QLatin1String("Cashier"); });
+    ASSERT_NE(cashier, offered.end());
+    const QString cashierId = cashier->id;
+    const auto before = data().detail.permissions;
+    await(cubit->grantRoles(member.id, {cashierId}));
+    ASSERT_TRUE(std::holds_alternative<store_users::StoreUserDetailActionSuccess>(cubit->state()));
+    const auto granted = await(users->getStoreUserDetail(member.id)).permissions;
+    EXPECT_GT(granted.size(), before.size());
+    EXPECT_EQ(data().detail.permissions, granted);
+
+    await(cubit->revokeRoles(member.id, {cashierId}));
+    EXPECT_EQ(data().detail.permissions, before);
+    await(cubit->grantRoles(member.id, {cashierId}));
+    await(cubit->revokeAllRoles(member.id));
+    EXPECT_EQ(data().detail.permissions, await(users->getStoreUserDetail(member.id)).permissions);
 }
 
 TEST_F(StaffDetailState, PermissionChangesReadTheOverridesBackAndGroupThem) {

@@ -456,11 +456,12 @@ TEST_F(SellerShellTest, AShortcutOfAHiddenItemDoesNothing) {
     host.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
     ASSERT_TRUE(waitUntil([&] { return page->isAncestorOf(QApplication::focusWidget()); }));
+    // Without the overview's right the cashier lands on the first page the role opens: products.
+    ASSERT_TRUE(waitUntil([&] { return page->navigation()->state() == section_index::products; }));
     press(page, Qt::Key_O, Qt::ControlModifier);  // no order/view
     press(page, Qt::Key_S, Qt::ControlModifier);  // no store/update
-    EXPECT_EQ(page->navigation()->state(), 0);
-    press(page, Qt::Key_P, Qt::ControlModifier);  // product/view
-    EXPECT_EQ(page->navigation()->state(), 2);
+    EXPECT_EQ(page->navigation()->state(), section_index::products);
+    EXPECT_EQ(page->content()->contentNavigator()->depth(), 2);
 }
 
 // --- The POS gate ---
@@ -491,6 +492,7 @@ TEST_F(SellerShellTest, AShiftOfAnotherCashierGetsTheSheetAndDoesNotOpenThePos) 
     signInCashier();
     session().setPosShift(shiftOf(QStringLiteral("someone-else")));
     ASSERT_NE(openShell(kDesktop), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->navigation()->state() == section_index::products; }));  // where the role lands
     bool done = false;
     // A named closure: its captures outlive the suspension.
     auto gateBody = [&]() -> QCoro::Task<> {
@@ -504,8 +506,8 @@ TEST_F(SellerShellTest, AShiftOfAnotherCashierGetsTheSheetAndDoesNotOpenThePos) 
     // The other cashier's open shift is still stored, but it is not this cashier's.
     sheet->closeWith();
     ASSERT_TRUE(waitUntil([&] { return done; }));
-    EXPECT_EQ(page->navigation()->state(), 0);
-    EXPECT_EQ(page->content()->contentNavigator()->depth(), 1);
+    EXPECT_EQ(page->navigation()->state(), section_index::products);
+    EXPECT_EQ(page->content()->contentNavigator()->depth(), 2);
 }
 
 TEST_F(SellerShellTest, AnOwnOpenShiftOpensThePosSectionOnTheDesktop) {
@@ -527,15 +529,16 @@ TEST_F(SellerShellTest, ThePosShortcutPassesTheShiftGate) {
     host.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
     ASSERT_TRUE(waitUntil([&] { return page->isAncestorOf(QApplication::focusWidget()); }));
+    ASSERT_TRUE(waitUntil([&] { return page->navigation()->state() == section_index::products; }));  // where the role lands
 
     press(page, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(waitUntil([&] { return openSheet(host) != nullptr; }));
     EXPECT_EQ(openSheet(host)->content()->objectName(), QString::fromLatin1(pos::ShiftSetupSheet::kContentName));
-    EXPECT_EQ(page->navigation()->state(), 0);
+    EXPECT_EQ(page->navigation()->state(), section_index::products);
     openSheet(host)->closeWith();
     ASSERT_TRUE(waitUntil([&] { return openSheet(host) == nullptr; }));
-    EXPECT_EQ(page->navigation()->state(), 0);
-    EXPECT_EQ(page->content()->contentNavigator()->depth(), 1);
+    EXPECT_EQ(page->navigation()->state(), section_index::products);
+    EXPECT_EQ(page->content()->contentNavigator()->depth(), 2);
 
     // With an open shift of one's own the shortcut opens the selling screen in the content area.
     session().setPosShift(shiftOf(testing_support::demo::seller().userId));

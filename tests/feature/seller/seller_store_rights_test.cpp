@@ -8,6 +8,7 @@
 #include "feature/seller/presentation/home/operations_overview_card.h"
 #include "feature/seller/presentation/seller_navigation_cubit.h"
 #include "feature/seller/presentation/seller_sections.h"
+#include "feature/store/presentation/bakong_accounts_card.h"
 #include "feature/store/presentation/store_settings_page.h"
 #include "feature/store_analytics/presentation/pages/overview_sections.h"
 #include "feature/store_analytics/presentation/pages/store_overview_page.h"
@@ -17,7 +18,10 @@
 #include "seller_fixture.h"
 #include "support/recorded_requests.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QHash>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QSet>
 #include <QTest>
@@ -136,6 +140,30 @@ TEST_F(StoreRightsTest, TheAdministratorsRailOffersNoPageThatIsRefused) {
 // At 800 px the administrator handles payout requests and platform notifications too: each page
 // the wide rail opens (but the overview and the inbox, which the home has as its card and its
 // bell) has a tile on the narrow home that opens it.
+// A switch to Khmer with the administrator's rail open relabels every entry and heading: no
+// English word is left on it.
+TEST_F(StoreRightsTest, TheAdministratorsRailTakesKhmerWhileOpen) {
+    signInAdmin();
+    ASSERT_NE(openShell(kRailWindow), nullptr);
+    auto *rail = page->content()->rail();
+    ASSERT_NE(rail, nullptr);
+    const auto texts = [rail] {
+        QStringList out;
+        for (const auto *item : rail->findChildren<QAbstractButton *>())
+            if (item->objectName().startsWith(QLatin1String("seller_rail_item_")) && item->isVisibleTo(rail)) out << item->text();
+        for (const QLabel *heading : rail->findChildren<QLabel *>(QStringLiteral("seller_rail_section"))) out << heading->text();
+        return out;
+    };
+    const QStringList english = texts();
+    ASSERT_GE(english.size(), 14);
+    EXPECT_TRUE(english.contains(QStringLiteral("App configuration")));
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    QCoreApplication::processEvents();
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    for (const QString &text : texts()) EXPECT_FALSE(text.contains(latin)) << text.toStdString();
+    Localization::instance().setLanguage(QStringLiteral("en"));
+}
+
 TEST_F(StoreRightsTest, EveryPageOfTheWideRailHasItsTileOnTheNarrowHome) {
     signInAdmin();
     ASSERT_NE(openShell(kRailWindow), nullptr);
@@ -165,11 +193,13 @@ TEST_F(StoreRightsTest, EveryPageOfTheWideRailHasItsTileOnTheNarrowHome) {
     EXPECT_EQ(admin->shownGrid()->objectName(), QStringLiteral("admin_12"));
 }
 
-// The demo's settings staff opens the store settings from the rail and from the tile and saves
-// them; the overview it starts on says which right it lacks, in either language.
+// The demo's settings staff lands on the store settings, the first page its role opens, and saves
+// them; the overview under it says which right it lacks, in either language.
 TEST_F(StoreRightsTest, TheSettingsStaffOpensAndSavesTheStoreSettings) {
     signIn(demo::settingsStaff(), demo::storePhnomPenhId());
     ASSERT_NE(openShell(kRailWindow), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<store::StoreSettingsPage *>(contentArea()->currentPage()) != nullptr; }));
+    EXPECT_EQ(page->navigation()->state(), section_index::shopSettings);
     ASSERT_TRUE(waitUntil([&] { return overviewRefusal() != nullptr; }));
     for (const char *language : {"en", "km"}) {
         Localization::instance().setLanguage(QString::fromLatin1(language));
@@ -187,6 +217,11 @@ TEST_F(StoreRightsTest, TheSettingsStaffOpensAndSavesTheStoreSettings) {
     store::StoreForm *form = settings->form();
     EXPECT_EQ(form->nameField()->text(), QStringLiteral("Phnom Penh Central"));
     ASSERT_TRUE(waitUntil([&] { return form->saveButton()->isVisibleTo(settings); }));
+    // The plan and the receiving accounts are the owner's: the page offers neither to change.
+    ASSERT_NE(form->bakongCard(), nullptr);
+    EXPECT_FALSE(form->bakongCard()->addButton()->isVisibleTo(settings));
+    const QWidget *planRow = form->findChild<QWidget *>(QStringLiteral("subscriptionRow"));
+    EXPECT_TRUE(planRow == nullptr || !planRow->isVisibleTo(settings));
     QLineEdit *name = form->nameField()->lineEdit();
     name->setFocus();
     name->end(false);

@@ -21,6 +21,11 @@
 #include "support/demo_accounts.h"
 #include "support/in_memory_preferences.h"
 #include "support/in_memory_secure_store.h"
+#include "support/djpeg_reader.h"
+#include "support/oversize_pictures.h"
+#include "backend.h"
+#include "marketplace_server.h"
+#include "store/upload_store.h"
 #include "support/picking_file_dialogs.h"
 #include "support/recorded_requests.h"
 #include "support/screen_window.h"
@@ -30,6 +35,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -387,6 +393,42 @@ TEST_F(SpinItemSheetWindow, APickedPictureIsUploadedAtOnceUnderSpin) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->image, uploaded);
     EXPECT_TRUE(result->imageUrl.has_value());
+}
+
+// The slice's picture takes the shared picker's road: a file past its size limit is refused in
+// words and nothing goes up; a huge picture goes up as its reduced copy, never whole.
+TEST_F(SpinItemSheetWindow, ASlicePictureGoesThroughTheSharedPicker) {
+    openHost({1440, 900});
+    const QString tooLarge = files.filePath(QStringLiteral("poster.jpg"));
+    const QString huge = files.filePath(QStringLiteral("huge.jpg"));
+    ASSERT_TRUE(testing_support::writeTooLargePicture(tooLarge));
+    ASSERT_TRUE(testing_support::writeHugePicture(huge));
+    auto pending = SpinItemEditorSheet::show(host->content(), false, SpinItemData::empty(0));
+    auto *shown = shownForm();
+    ASSERT_TRUE(shown);
+
+    dialogs->answers << tooLarge;
+    click(shown->uploadButton());
+    const QString refusal = testing_support::tooLargePictureText(QStringLiteral("poster.jpg"));
+    ASSERT_TRUE(waitUntil([&] { return testing_support::appMessageTexts(host).contains(refusal); }))
+        << testing_support::appMessageTexts(host).join(u'|').toStdString();
+    EXPECT_TRUE(testing_support::requestsTo(standin, QStringLiteral("POST"), QStringLiteral("upload/single")).isEmpty());
+    EXPECT_FALSE(shown->item().imageUrl.has_value());
+
+    dialogs->answers << huge;
+    click(shown->uploadButton());
+    ASSERT_TRUE(waitUntil([&] { return shown->item().imageUrl.has_value() && !shown->isUploading(); }));
+    const auto uploads = testing_support::requestsTo(standin, QStringLiteral("POST"), QStringLiteral("upload/single"));
+    ASSERT_EQ(uploads.size(), 1);
+    // What the stand-in stored, read back by an outside decoder: the reduced copy, at most 512 wide.
+    const auto stored = standin::uploads::read(standin.server().backend(), shown->item().imageUrl->section(QLatin1Char('/'), -1));
+    ASSERT_TRUE(stored);
+    EXPECT_LT(stored->size(), QFileInfo(huge).size());
+    const auto size = testing_support::decodedByDjpeg(*stored, files.path());
+    ASSERT_TRUE(size);
+    EXPECT_TRUE(testing_support::isReducedHugePicture(*size, 512)) << size->width() << " wide: the whole picture went up";
+    click(shown->cancelButton());
+    testing_support::await(std::move(pending));
 }
 
 TEST_F(SpinItemSheetWindow, Screenshots) {

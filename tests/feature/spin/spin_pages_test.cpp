@@ -265,6 +265,31 @@ TEST_F(SpinPagesScreen, GeneralFieldsShowWhatSaveSendsAfterTheGameWasReplaced) {
     EXPECT_EQ(testing_support::requestsTo(standin, QStringLiteral("PUT"), QStringLiteral("spin/games/") + id).size(), puts);
 }
 
+TEST_F(SpinPagesScreen, MoreFreeSpinsThanTheDailyMaximumAreRefusedUnderTheField) {
+    const QString id = gameNamed("Water Festival Wheel");
+    SpinGameEditorPage *page = openEditor(id);
+    QLineEdit *free = page->field(QStringLiteral("free_per_day"))->lineEdit();
+    QLineEdit *max = page->field(QStringLiteral("max_per_day"))->lineEdit();
+    testing_support::retypeKeyByKey(max, QStringLiteral("10"));
+    testing_support::retypeKeyByKey(free, QStringLiteral("20"));
+    const auto before = testing_support::requestsTo(standin, QStringLiteral("PUT"), QStringLiteral("spin/games/") + id).size();
+    click(page->saveButton());
+    EXPECT_EQ(page->field(QStringLiteral("free_per_day"))->errorText(), QStringLiteral("No more free spins than the 10 spins a day"));
+    EXPECT_FALSE(page->field(QStringLiteral("max_per_day"))->errorText());
+    EXPECT_EQ(free->text(), QStringLiteral("20"));
+    EXPECT_EQ(testing_support::requestsTo(standin, QStringLiteral("PUT"), QStringLiteral("spin/games/") + id).size(), before);
+
+    // Raising the maximum to match lets the save through, and the server stores both.
+    testing_support::retypeKeyByKey(max, QStringLiteral("20"));
+    click(page->saveButton());
+    ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Settings saved")); }));
+    EXPECT_FALSE(page->field(QStringLiteral("free_per_day"))->errorText());
+    const auto stored = standin.server().backend().documents().get(QStringLiteral("spin_games"), id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value("free_spins_per_day", 0), 20);
+    EXPECT_EQ(stored->value("max_spins_per_day", 0), 20);
+}
+
 TEST_F(SpinPagesScreen, PagesThatLeaveWhileARequestIsHeldChangeNothing) {
     standin.holdAnswers(QStringLiteral("super-admin/spin/games"));
     openWindow({1440, 900});

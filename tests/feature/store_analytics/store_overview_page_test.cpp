@@ -243,6 +243,43 @@ TEST_F(OverviewFixture, SummaryPanelShowsTheFiguresAndTheComparison) {
     EXPECT_EQ(previousRangeLabel(repo->comparison), QStringLiteral("01 Jun \u2013 07 Jun"));
 }
 
+// One rule for every comparison: a figure the previous period lacked is "new", nothing against
+// nothing is "—" without an arrow or colour of gain, and only a real per-cent rises or falls.
+TEST(SummaryPanelComparison, APeriodOfNothingReadsNewOrADash) {
+    const struct {
+        double income;
+        double delta;
+        double pct;
+        const char *shown;
+        const char *badge;
+        const char *difference;
+        FigureChange change;
+    } cases[] = {
+        {120, 120, 100, "new", "new", "+$120", FigureChange::fresh},            // against an empty period
+        {0, 0, 0, "\u2014", "\u2014", "", FigureChange::none},                   // $0 against $0
+        {0.004, 0.004, 0, "\u2014", "\u2014", "", FigureChange::none},           // less than a cent is nothing
+        {90, -10, -10, "10.0%", "\u25BC 10.0%", "\u2212$10", FigureChange::percent},
+        {100, 0, 0, "0.0%", "\u25B2 0.0%", "+$0", FigureChange::percent},        // the same as before
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.badge);
+        StoreSummaryLoaded state;
+        state.card.income = c.income;
+        state.comparison.incomeDelta = c.delta;
+        state.comparison.incomePct = c.pct;
+        overview_detail::SummaryPanel panel(state);
+        const auto item = panel.comparisonItems().at(0);
+        EXPECT_EQ(item.change, c.change);
+        const QString fresh = i18n(QStringLiteral("seller.overview.comparison_new"));
+        EXPECT_EQ(item.percentText, c.change == FigureChange::fresh ? fresh : QString::fromUtf8(c.shown));
+        EXPECT_EQ(item.differenceText, QString::fromUtf8(c.difference));
+        const auto badges = panel.findChildren<QLabel *>(QStringLiteral("comparisonBadge"));
+        ASSERT_EQ(badges.size(), 3);
+        EXPECT_EQ(badges.at(0)->text(), c.change == FigureChange::fresh ? fresh : QString::fromUtf8(c.badge));
+        EXPECT_EQ(badges.at(0)->styleSheet().contains(QStringLiteral("#2e7d32")), c.change != FigureChange::none && c.delta >= 0);
+    }
+}
+
 TEST_F(OverviewFixture, HomePageScreenshots) {
     // The shipped English texts for the pictures; every other test runs without them.
     Localization::instance().init(nullptr, assetsDirectory() + QStringLiteral("/translations"), QStringLiteral("en"));

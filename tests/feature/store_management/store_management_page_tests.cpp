@@ -1,6 +1,7 @@
 #include "store_admin_fixture.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/custom_app_bar.h"
 #include "core/widgets/menu_placement.h"
 #include "feature/store_management/presentation/store_admin_hub_page.h"
 #include "feature/store_management/presentation/store_card.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -61,7 +63,7 @@ TEST_F(StoreListScreen, ChipsSearchAndClearDriveTheList) {
     EXPECT_EQ(page->selectedChip(), "suspended");
     ASSERT_TRUE(loaded(page));
     ASSERT_FALSE(page->cards().isEmpty());
-    for (const auto &status : visibleStatuses(page)) EXPECT_EQ(status, "suspended");
+    for (const auto &status : visibleStatuses(page)) EXPECT_EQ(status, StoreCard::statusText(QStringLiteral("suspended")));
 
     standin.clearRequests();
     QTest::keyClicks(page->searchField(), QStringLiteral("Kratie"));
@@ -95,7 +97,8 @@ TEST_F(StoreListScreen, StatusMenuChangesTheCardAndManageOpensTheHub) {
     ASSERT_EQ(offered.size(), 2);
     EXPECT_FALSE(offered.contains(storeStatusFromText(store.status)));
     const auto menu = first->statusButton()->menu()->actions();
-    EXPECT_EQ(menu.first()->text(), "Set " + storeStatusName(offered.first()));
+    EXPECT_EQ(menu.first()->text(), i18n(QStringLiteral("store_management.set_status"),
+                                         {{QStringLiteral("status"), StoreCard::statusText(storeStatusName(offered.first()))}}));
     // Suspending stops the shop: it asks first, naming the store, and a cancel sends nothing.
     ASSERT_EQ(offered.last(), StoreStatus::suspended);
     standin.clearRequests();
@@ -113,7 +116,7 @@ TEST_F(StoreListScreen, StatusMenuChangesTheCardAndManageOpensTheHub) {
     }));
     EXPECT_EQ(testing_support::requestsTo(standin, "PATCH", "/status").size(), 1);
     first = card(page, 0);
-    EXPECT_EQ(first->findChild<QLabel *>("storeStatus")->text(), storeStatusName(offered.last()));
+    EXPECT_EQ(first->findChild<QLabel *>("storeStatus")->text(), StoreCard::statusText(storeStatusName(offered.last())));
     EXPECT_TRUE(first->statusButton()->isEnabled());
 
     QTest::mouseClick(first->manageButton(), Qt::LeftButton);
@@ -162,6 +165,29 @@ TEST_F(StoreListScreen, EveryStatusThatStopsSellingAsksFirstAndTheMenuStaysInThe
     watch.stop();
     const QRect window = windowRectOf(host);
     EXPECT_TRUE(window.contains(shown)) << shown.x() << "," << shown.width() << " in " << window.x() << "," << window.width();
+}
+
+// A switch to Khmer with the list open relabels the bar, the search hint, the chips and every
+// card's badge, button and menu: no English word of the program is left (the stores' own names,
+// codes and addresses are data).
+TEST_F(StoreListScreen, TheOpenListTakesKhmer) {
+    auto *page = openList();
+    ASSERT_FALSE(page->cards().isEmpty());
+    useLanguage(QStringLiteral("km"));
+    QCoreApplication::processEvents();
+    QStringList program{page->findChild<CustomAppBar *>()->titleLabel()->text(), page->searchField()->placeholderText()};
+    for (const char *status : {"", "active", "inactive", "suspended"}) program << page->chip(*status ? std::optional<QString>(QString::fromLatin1(status)) : std::nullopt)->text();
+    ASSERT_FALSE(card(page, 0) == nullptr);
+    for (auto *widget : page->cards()) {
+        auto *shown = qobject_cast<StoreCard *>(widget);
+        program << shown->findChild<QLabel *>("storeStatus")->text() << shown->manageButton()->text() << shown->statusButton()->text();
+        for (const auto *action : shown->statusButton()->menu()->actions()) program << action->text();
+    }
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    for (const QString &text : program) EXPECT_FALSE(text.contains(latin)) << text.toStdString();
+    useLanguage(QStringLiteral("en"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->searchField()->placeholderText(), QStringLiteral("Search stores…"));
 }
 
 TEST_F(StoreListScreen, ScrollingToTheEndLoadsTheNextPage) {

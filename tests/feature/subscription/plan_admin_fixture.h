@@ -34,7 +34,11 @@ public:
         if (failReads) throw NetworkException();
         return real_->listPendingInvoices();
     }
-    QCoro::Task<> confirmInvoice(QString id) override { ++writes; return real_->confirmInvoice(std::move(id)); }
+    QCoro::Task<subscription::InvoiceBooking> quoteInvoice(QString id) override { return real_->quoteInvoice(std::move(id)); }
+    QCoro::Task<> confirmInvoice(QString id, std::optional<subscription::InvoiceBooking> quoted) override {
+        ++writes;
+        return real_->confirmInvoice(std::move(id), std::move(quoted));
+    }
     QCoro::Task<> rejectInvoice(QString id, QString reason) override { ++writes; return real_->rejectInvoice(std::move(id), std::move(reason)); }
     QCoro::Task<subscription::AdminSubscriptionPage> listSubscriptions(int page, std::optional<QString> status,
                                                                        std::optional<QString> tier, QString search) override {
@@ -55,10 +59,13 @@ public:
         if (failPlain) throw std::runtime_error("The answer carried no data");
         return real_->getDetail(std::move(storeId));
     }
-    QCoro::Task<subscription::AdminSubscriptionDetail> setTier(QString storeId, QString tier, QString interval,
-                                                               std::optional<QString> note) override {
+    QCoro::Task<subscription::TierChange> quoteTier(QString storeId, QString tier, QString interval) override {
+        return real_->quoteTier(std::move(storeId), std::move(tier), std::move(interval));
+    }
+    QCoro::Task<subscription::AdminSubscriptionDetail> setTier(QString storeId, QString tier, QString interval, std::optional<QString> note,
+                                                               std::optional<subscription::TierChange> quoted) override {
         ++writes;
-        return real_->setTier(std::move(storeId), std::move(tier), std::move(interval), std::move(note));
+        return real_->setTier(std::move(storeId), std::move(tier), std::move(interval), std::move(note), std::move(quoted));
     }
     QCoro::Task<subscription::AdminSubscriptionDetail> extend(QString storeId, int days, std::optional<QString> note) override {
         ++writes;

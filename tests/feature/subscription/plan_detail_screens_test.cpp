@@ -1,3 +1,4 @@
+#include "core/utils/date_helpers.h"
 #include "feature/product/product_screens_fixture.h"
 #include "feature/subscription/data/repositories/admin_subscription_repository_impl.h"
 #include "feature/subscription/presentation/admin_subscription_detail_cubit.h"
@@ -80,6 +81,15 @@ struct PlanDetailScreens : product_testing::ProductScreens {
 
     QStringList messages() { return testing_support::shownMessages(host); }
 
+    // The tier sheet opened from the detail's button, at rest; null when none opened.
+    SetTierSheet *openTierSheet(QWidget *view) {
+        QTest::mouseClick(shown<QPushButton>(view, QStringLiteral("changeTierButton")), Qt::LeftButton);
+        ModalSheet *sheet = openSheetNamed(QStringLiteral("SetTierSheet"));
+        if (!sheet) return nullptr;
+        sheet->finishAnimationForTesting();
+        return static_cast<SetTierSheet *>(sheet->content());
+    }
+
     QList<standin::RecordedRequest> writes() {
         QList<standin::RecordedRequest> out;
         for (const auto &request : standin.requests())
@@ -98,7 +108,8 @@ public:
     QCoro::Task<> updatePlan(QString, JsonValue) override { co_return; }
     QCoro::Task<> deletePlan(QString) override { co_return; }
     QCoro::Task<QList<AdminPendingInvoice>> listPendingInvoices() override { co_return QList<AdminPendingInvoice>{}; }
-    QCoro::Task<> confirmInvoice(QString) override { co_return; }
+    QCoro::Task<InvoiceBooking> quoteInvoice(QString) override { co_return InvoiceBooking{}; }
+    QCoro::Task<> confirmInvoice(QString, std::optional<InvoiceBooking>) override { co_return; }
     QCoro::Task<> rejectInvoice(QString, QString) override { co_return; }
     QCoro::Task<AdminSubscriptionPage> listSubscriptions(int, std::optional<QString>, std::optional<QString>, QString) override {
         co_return AdminSubscriptionPage{};
@@ -106,7 +117,10 @@ public:
     QCoro::Task<SubscriptionStats> getStats() override { co_return SubscriptionStats{}; }
     QCoro::Task<int> broadcast(QString, QString, QString) override { co_return 0; }
     QCoro::Task<AdminSubscriptionDetail> getDetail(QString) override { co_return detail; }
-    QCoro::Task<AdminSubscriptionDetail> setTier(QString, QString, QString, std::optional<QString>) override { co_return detail; }
+    QCoro::Task<TierChange> quoteTier(QString, QString, QString) override { co_return TierChange{}; }
+    QCoro::Task<AdminSubscriptionDetail> setTier(QString, QString, QString, std::optional<QString>, std::optional<TierChange>) override {
+        co_return detail;
+    }
     QCoro::Task<AdminSubscriptionDetail> extend(QString, int, std::optional<QString>) override { co_return detail; }
     QCoro::Task<AdminSubscriptionDetail> suspend(QString, QString) override { co_return detail; }
     QCoro::Task<AdminSubscriptionDetail> resume(QString) override { co_return detail; }
@@ -226,7 +240,13 @@ TEST_F(PlanDetailScreens, ShowsTheStoreAndChangesItsPlanByHand) {
     ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Plan set to premium")); }));
     ASSERT_TRUE(waitUntil([&] { return sheet.isNull() || sheet->isClosing(); }));
     ASSERT_EQ(writes().size(), 1);
-    EXPECT_EQ(Json::parse(writes()[0].body.toStdString()).dump(), R"({"tier":"premium","interval":"year","note":"Partner deal"})");
+    // The write names back what the question said: the quoted amount and the end to keep.
+    const Json sent = Json::parse(writes()[0].body.toStdString());
+    EXPECT_EQ(sent.at("tier"), "premium");
+    EXPECT_EQ(sent.at("interval"), "year");
+    EXPECT_EQ(sent.at("note"), "Partner deal");
+    EXPECT_TRUE(question.contains(planMoney(sent.at("amount").get<double>()))) << question.toStdString();
+    EXPECT_EQ(parseApiDateTime(sent.at("period_end")), view->cubit()->state().detail->plan.currentPeriodEnd);
     EXPECT_EQ(text(view, QStringLiteral("detailPlanTitle")), QStringLiteral("Premium"));
     EXPECT_EQ(shown<QWidget>(view, QStringLiteral("detailPlanCard"))->property("tierColour").toString(), QStringLiteral("#7c4dff"));
     EXPECT_EQ(text(view, QStringLiteral("timelineAction")), QStringLiteral("Tier changed"));
@@ -293,11 +313,9 @@ TEST_F(PlanDetailScreens, ChangingTheTierAsksWhatItBooksAndKeepsThePaidDays) {
     const size_t booked = invoices().size();
     auto *view = openDetail(storeId, await(repository->getDetail(storeId)).store.name);
 
-    QTest::mouseClick(shown<QPushButton>(view, QStringLiteral("changeTierButton")), Qt::LeftButton);
-    QPointer<ModalSheet> sheet = openSheetNamed(QStringLiteral("SetTierSheet"));
-    ASSERT_TRUE(sheet);
-    sheet->finishAnimationForTesting();
-    auto *tierSheet = static_cast<SetTierSheet *>(sheet->content());
+    auto *tierSheet = openTierSheet(view);
+    ASSERT_TRUE(tierSheet);
+    QPointer<ModalSheet> sheet = ModalSheet::of(tierSheet);
     EXPECT_TRUE(tierSheet->tierChip(QStringLiteral("pro"))->isChecked());
     EXPECT_TRUE(tierSheet->intervalChip(QStringLiteral("year"))->isChecked());
     EXPECT_FALSE(tierSheet->applyButton()->isEnabled()) << "the plan the store is on";
@@ -332,15 +350,15 @@ TEST_F(PlanDetailScreens, ChangingTheTierAsksWhatItBooksAndKeepsThePaidDays) {
     EXPECT_EQ(std::llround((await(repository->getStats()).revenueThisMonth - revenue) * 100), 1151);
     EXPECT_EQ(text(view, QStringLiteral("detailRenews")), planDate(end));
 
-    // Opens the sheet from the card, picks `tier` and presses Apply.
-    const auto applyTier = [&](const QString &tier) {
+    // Opens the sheet from the card, picks `tier` and presses Apply; the sheet, null when none opened.
+    const auto applyTier = [&](const QString &tier) -> QPointer<SetTierSheet> {
         QTest::mouseClick(shown<QPushButton>(view, QStringLiteral("changeTierButton")), Qt::LeftButton);
         auto *opened = openSheetNamed(QStringLiteral("SetTierSheet"));
-        if (!opened) return false;
+        if (!opened) return nullptr;
         auto *content = static_cast<SetTierSheet *>(opened->content());
         QTest::mouseClick(content->tierChip(tier), Qt::LeftButton);
         QTest::mouseClick(content->applyButton(), Qt::LeftButton);
-        return true;
+        return content;
     };
 
     // Down to the free tier: said in words, at once, with what is lost.
@@ -357,20 +375,65 @@ TEST_F(PlanDetailScreens, ChangingTheTierAsksWhatItBooksAndKeepsThePaidDays) {
     EXPECT_TRUE(subscription().at("current_period_end").is_null());
     EXPECT_EQ(invoices().size(), booked + 1);
 
-    // Premium's price changes while the question is open: the booking is not what was said, and
-    // the screen says so in words.
+    // Premium's price changes while the question is open: the server books nothing and says why
+    // in words; asked again, the question names the new price and that is what is booked.
     documents.update(standin::seed::kStoreSubscriptions, QString::fromStdString(subscription().at("_id").get<std::string>()),
                      {{"tier", "pro"}, {"interval", "year"}, {"status", "active"}, {"current_period_end", endText}});
     await(view->cubit()->load());
-    ASSERT_TRUE(applyTier(QStringLiteral("premium")));
+    const QPointer<SetTierSheet> again = applyTier(QStringLiteral("premium"));
+    ASSERT_TRUE(again);
     ASSERT_TRUE(openSheetNamed(QStringLiteral("ActionConfirmDialog")));
     const auto premium = documents.findBy(standin::seed::kStorePlans, QStringLiteral("tier"), "premium").front();
     documents.update(standin::seed::kStorePlans, QString::fromStdString(premium.at("_id").get<std::string>()), {{"yearly_price", 399.0}});
     EXPECT_TRUE(testing_support::answerActionQuestion(host, true).contains(QStringLiteral("$11.51")));
-    const QString differs = QStringLiteral("The plan was set, but the server booked $17.26 and the period now ends %1, not what was asked. "
-                                           "Check the payment records.").arg(planDate(end));
-    ASSERT_TRUE(waitUntil([&] { return messages().contains(differs); })) << messages().join(u'|').toStdString();
+    const auto refusal = [&] {
+        for (const QString &message : messages())
+            if (message.contains(QStringLiteral("The change now books $17.26")) && message.contains(QStringLiteral("nothing was booked")))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(refusal)) << messages().join(u'|').toStdString();
+    EXPECT_EQ(subscription().at("tier"), "pro");
+    EXPECT_EQ(invoices().size(), booked + 1);
+    ASSERT_TRUE(again && !ModalSheet::of(again)->isClosing()) << "the sheet stays as chosen";
+    QTest::mouseClick(again->applyButton(), Qt::LeftButton);
+    EXPECT_TRUE(testing_support::answerActionQuestion(host, true).contains(QStringLiteral("$17.26")));
+    ASSERT_TRUE(waitUntil([&] { return subscription().at("tier") == "premium"; }));
     EXPECT_EQ(invoices().back().at("amount"), 17.26);
+}
+
+// A store whose period ended on its own plan is renewed from the sheet: a new period from now at
+// the full price, named before it is booked and booked as named.
+TEST_F(PlanDetailScreens, AStoreWhosePeriodEndedIsRenewedOnItsOwnPlan) {
+    const auto found = storeOn(QStringLiteral("pro"));
+    const QString storeId = found.first, name = found.second;
+    auto &documents = standin.server().backend().documents();
+    const auto subscription = [&] {
+        return documents.findBy(standin::seed::kStoreSubscriptions, QStringLiteral("store_id"), storeId.toStdString()).front();
+    };
+    documents.update(standin::seed::kStoreSubscriptions, QString::fromStdString(subscription().at("_id").get<std::string>()),
+                     {{"tier", "pro"}, {"interval", "month"}, {"status", "active"},
+                      {"current_period_end", standin::isoUtc(QDateTime::currentMSecsSinceEpoch() - 3 * 86400000LL).toStdString()}});
+    auto *view = openDetail(storeId, name);
+    auto *tierSheet = openTierSheet(view);
+    ASSERT_TRUE(tierSheet);
+    EXPECT_TRUE(tierSheet->tierChip(QStringLiteral("pro"))->isChecked());
+    EXPECT_TRUE(tierSheet->intervalChip(QStringLiteral("month"))->isChecked());
+    EXPECT_TRUE(tierSheet->applyButton()->isEnabled()) << "an ended period of the store's own plan can be renewed";
+    EXPECT_TRUE(tierSheet->explanation()->text().startsWith(QStringLiteral("The store's period on this plan has ended")));
+    standin.clearRequests();
+    const QDateTime asked = QDateTime::currentDateTimeUtc();
+    QTest::mouseClick(tierSheet->applyButton(), Qt::LeftButton);
+    const QString question = testing_support::answerActionQuestion(host, true);
+    for (const QString &said : {name + QStringLiteral(" renews Pro now"), QStringLiteral("$9.99"), planDate(asked.addMonths(1))})
+        EXPECT_TRUE(question.contains(said)) << said.toStdString() << " in " << question.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Plan set to pro")); }));
+    ASSERT_EQ(writes().size(), 1);
+    const Json sent = Json::parse(writes()[0].body.toStdString());
+    EXPECT_EQ(sent.at("amount"), 9.99);
+    EXPECT_EQ(subscription().at("current_period_end"), sent.at("period_end")) << "the end named is the end stored";
+    EXPECT_EQ(subscription().at("status"), "active");
+    EXPECT_EQ(text(view, QStringLiteral("invoiceAmount")), QStringLiteral("$9.99"));
 }
 
 TEST_F(PlanDetailScreens, WhileAChangeRunsTheListIsCoveredAndAFailureShowsOnce) {

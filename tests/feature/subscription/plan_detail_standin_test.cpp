@@ -140,7 +140,6 @@ TEST_F(PlanDetailApi, ATierChangeBooksWhatItsQuoteSaid) {
             if (invoice.value("payment_method", std::string()) == "manual") out.push_back(std::move(invoice));
         return out;
     };
-    const auto plans = await(repository->listPlans());
     struct Case {
         const char *name;
         const char *fromTier;
@@ -174,14 +173,13 @@ TEST_F(PlanDetailApi, ATierChangeBooksWhatItsQuoteSaid) {
         const Json stored = subscription();
         const auto before = await(repository->getDetail(storeId));
         EXPECT_EQ(before.plan.interval, QLatin1String(c.fromInterval));
-        const auto quote = tierChangeOf(before.plan, plans, QLatin1String(c.tier), QLatin1String(c.interval), QDateTime::currentDateTimeUtc());
-        ASSERT_TRUE(quote);
-        EXPECT_EQ(quote->kind, c.kind);
-        EXPECT_EQ(quote->amount ? std::optional<qint64>(std::llround(*quote->amount * 100)) : std::nullopt, c.cents);
+        const auto quote = await(repository->quoteTier(storeId, QLatin1String(c.tier), QLatin1String(c.interval)));
+        EXPECT_EQ(quote.kind, c.kind);
+        EXPECT_EQ(quote.amount ? std::optional<qint64>(std::llround(*quote.amount * 100)) : std::nullopt, c.cents);
         const auto invoicesBefore = manualInvoices().size();
 
-        const auto after = await(repository->setTier(storeId, QLatin1String(c.tier), QLatin1String(c.interval), std::nullopt));
-        EXPECT_TRUE(bookedAsSaid(*quote, before, after));
+        const auto after = await(repository->setTier(storeId, QLatin1String(c.tier), QLatin1String(c.interval), std::nullopt, quote));
+        EXPECT_TRUE(bookedAsSaid(quote, before, after));
         const Json saved = subscription();
         EXPECT_EQ(saved.at("tier"), c.tier);
         EXPECT_EQ(saved.at("interval"), c.interval);

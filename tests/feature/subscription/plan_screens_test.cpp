@@ -1,3 +1,4 @@
+#include "backend.h"
 #include "core/utils/money_formatter.h"
 #include "core/widgets/custom_app_bar.h"
 #include "feature/product/product_screens_fixture.h"
@@ -10,13 +11,23 @@
 #include "feature/subscription/presentation/admin_subscription_detail_page.h"
 #include "feature/subscription/presentation/broadcast_sheet.h"
 #include "feature/subscription/presentation/plan_formats.h"
+#include "feature/subscription/presentation/plan_manual_controls.h"
 #include "feature/subscription/presentation/plan_form_page.h"
 #include "feature/subscription/subscription_placeholder_pages.h"
+#include "marketplace_server.h"
+#include "seed/store_plan_seed.h"
 #include "shared/lazy_card_list.h"
 #include "support/readable_controls.h"
+#include "support/resetting_proxy.h"
 #include "support/screen_pages.h"
 #include "support/screen_window.h"
 #include "support/wheel_scroll.h"
+
+#include "backend.h"
+#include "marketplace_server.h"
+#include "seed/store_plan_seed.h"
+#include "store/document_store.h"
+#include "store/ids.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,13 +51,15 @@ struct PlanScreens : product_testing::ProductScreens {
         signIn(testing_support::demo::admin(), std::nullopt);
     }
 
-    void signIn(const testing_support::demo::Account &account, std::optional<QString> storeId) {
+    // The plan screens' calls go through `client` when one is given.
+    void signIn(const testing_support::demo::Account &account, std::optional<QString> storeId,
+                std::shared_ptr<ApiClient> client = {}) {
         stopScreens();
         auth::AuthRepositoryImpl authRepo(api);
         testing_support::await(session->setAuth(testing_support::await(authRepo.login({account.identifier, account.password, storeId}))));
         startScreens();
         sl.registerSingleton<AdminSubscriptionRepository>(std::static_pointer_cast<AdminSubscriptionRepository>(
-            std::make_shared<AdminSubscriptionRepositoryImpl>(api)));
+            std::make_shared<AdminSubscriptionRepositoryImpl>(client ? client : api)));
     }
 
     DashboardView *openDashboard(QSize size = QSize(1440, 900), bool waitLoaded = true) {
@@ -340,6 +353,34 @@ TEST_F(PlanScreens, AnnouncementChecksItsInputAndCloses) {
     EXPECT_EQ(sent.dump(), R"({"tier":"premium","title":"Prices","message":"Prices change next month"})");
 }
 
+// The announcement is pushed but its answer is lost: the sheet stays with what was typed, and Send
+// again brings the first push's answer instead of a second push to every seller.
+TEST_F(PlanScreens, AnAnnouncementWhoseAnswerWasLostIsPushedOnceWhenSentAgain) {
+    testing_support::ResettingProxy proxy(standin.port(), 1);
+    auto config = AppConfig::defaults();
+    config.apiBaseUrl = proxy.baseUrl();
+    config.appToken = standin.appToken();
+    signIn(testing_support::demo::admin(), std::nullopt, std::make_shared<ApiClient>(session, config));
+    const auto pushed = [&] { return standin.server().backend().documents().all(standin::seed::kStorePlanBroadcasts).size(); };
+    const auto before = pushed();
+    auto *view = openDashboard();
+    view->announceButton()->click();
+    QPointer<ModalSheet> sheet = openSheetNamed(QStringLiteral("BroadcastSheet"));
+    ASSERT_TRUE(sheet);
+    auto *content = static_cast<BroadcastSheet *>(sheet->content());
+    content->titleField()->setText(QStringLiteral("Prices"));
+    content->messageField()->setPlainText(QStringLiteral("Prices change next month"));
+    content->sendButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return proxy.resetCount() == 1 && !content->isSending(); }));
+    EXPECT_FALSE(sheet.isNull() || sheet->isClosing());
+    EXPECT_EQ(pushed(), before + 1);  // pushed all the same
+    content->sendButton()->click();
+    const int all = int(standin.server().backend().documents().all(standin::seed::kStoreSubscriptions).size());
+    ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Announcement sent to %1 seller(s)").arg(all)); }));
+    EXPECT_EQ(pushed(), before + 1);
+    EXPECT_EQ(count(QStringLiteral("POST"), QStringLiteral("broadcast")), 2);
+}
+
 TEST_F(PlanScreens, ARowOpensItsStoreAndTheDashboardReloadsAfter) {
     auto *view = openDashboard();
     // The figures and the invoices may fill the screen: the first card is wheeled into view.
@@ -606,6 +647,139 @@ TEST_F(PlanScreens, Screenshots) {
             ASSERT_TRUE(testing_support::popUntilGone(navigator));
         }
     }
+}
+
+// The stand-in's record of a store's plan, and a store's plan set as a test needs it.
+struct StoredPlans {
+    standin::DocumentStore &documents;
+
+    Json subscription(const QString &store) {
+        return documents.findBy(standin::seed::kStoreSubscriptions, QStringLiteral("store_id"), store.toStdString()).front();
+    }
+    QDateTime end(const QString &store) {
+        return QDateTime::fromString(QString::fromStdString(subscription(store).at("current_period_end").get<std::string>()), Qt::ISODateWithMs);
+    }
+    void set(const QString &store, const Json &fields) {
+        documents.update(standin::seed::kStoreSubscriptions, QString::fromStdString(subscription(store).at("_id").get<std::string>()), fields);
+    }
+    int paidInvoices(const QString &store) {
+        int n = 0;
+        for (const auto &invoice : documents.findBy(standin::seed::kStorePlanInvoices, QStringLiteral("store_id"), store.toStdString()))
+            n += invoice.at("status") == "paid";
+        return n;
+    }
+};
+
+// The confirm button on the pending card of the store's invoice, null when no such card shows.
+QPushButton *confirmButtonOf(QWidget *view, const QList<AdminPendingInvoice> &pending, const QString &store) {
+    QCoreApplication::processEvents();
+    for (const auto &invoice : pending)
+        if (invoice.storeId == store)
+            for (auto *card : view->findChildren<QFrame *>())
+                if (card->property("invoiceId").toString() == invoice.id && card->isVisibleTo(view))
+                    return card->findChild<QPushButton *>(QStringLiteral("confirmInvoice"));
+    return nullptr;
+}
+
+// Confirming a payment says until when the paid period runs, and that is the end stored: after the
+// paid days of the store's own plan, not from now; a suspended store stays suspended, and says so.
+TEST_F(PlanScreens, ConfirmingAPaymentNamesTheEndItStoresAndKeepsASuspension) {
+    StoredPlans plans{standin.server().backend().documents()};
+    const QString battambang = testing_support::demo::storeBattambangId();
+    const QString siemReap = testing_support::demo::storeSiemReapId();
+    // Battambang Corner's Premium runs 20 more days; its pending invoice is a month of Premium.
+    const QDateTime paidEnd = QDateTime::currentDateTimeUtc().addDays(20);
+    plans.set(battambang, {{"tier", "premium"}, {"interval", "month"}, {"status", "active"},
+                           {"current_period_end", standin::isoUtc(paidEnd.toMSecsSinceEpoch()).toStdString()}});
+    AdminSubscriptionRepositoryImpl admin(api);
+    testing_support::await(admin.suspend(siemReap, QStringLiteral("Fraud check")));
+    auto *view = openDashboard();
+    const auto pending = view->cubit()->state().pendingInvoices;
+
+    QPushButton *confirm = confirmButtonOf(view, pending, battambang);
+    ASSERT_TRUE(confirm);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    const QDateTime runsTo = paidEnd.addMonths(1);
+    QString question = testing_support::answerActionQuestion(host, true);
+    EXPECT_TRUE(question.contains(QStringLiteral("Its Premium period runs on from %1 to %2.").arg(planDate(paidEnd), planDate(runsTo))))
+        << question.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Payment confirmed — plan activated")); }));
+    ASSERT_TRUE(waitUntil([&] { return !view->cubit()->state().isSubmitting; }));
+    EXPECT_EQ(plans.end(battambang).toMSecsSinceEpoch(), runsTo.toMSecsSinceEpoch()) << "a paid month is a month after the paid days";
+    EXPECT_EQ(plans.subscription(battambang).at("status"), "active");
+
+    // In Khmer the question says the same; Siem Reap Market's yearly Premium starts now, and the
+    // store stays suspended.
+    useLanguage(QStringLiteral("km"));
+    confirm = confirmButtonOf(view, view->cubit()->state().pendingInvoices, siemReap);
+    ASSERT_TRUE(confirm);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    question = testing_support::answerActionQuestion(host, false);
+    EXPECT_TRUE(question.contains(QStringLiteral("ហាងនៅតែបានផ្អាក"))) << question.toStdString();
+    useLanguage(QStringLiteral("en"));
+    const QDateTime asked = QDateTime::currentDateTimeUtc();
+    QTest::mouseClick(confirmButtonOf(view, view->cubit()->state().pendingInvoices, siemReap), Qt::LeftButton);
+    question = testing_support::answerActionQuestion(host, true);
+    for (const QString &said : {QStringLiteral("$299.00"), QStringLiteral("starts now and runs to ") + planDate(asked.addYears(1)),
+                                QStringLiteral("The store stays suspended")})
+        EXPECT_TRUE(question.contains(said)) << said.toStdString() << " in " << question.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Payment confirmed — the store stays suspended")); }));
+    const Json stored = plans.subscription(siemReap);
+    EXPECT_EQ(stored.at("tier"), "premium");
+    EXPECT_EQ(stored.at("suspended"), true);
+    EXPECT_EQ(stored.at("status"), "suspended");
+    EXPECT_EQ(stored.at("suspended_reason"), "Fraud check");
+    EXPECT_GE(plans.end(siemReap), asked.addYears(1));
+}
+
+// A tier set by hand while the seller's invoice for it waits: the question before it names the
+// invoice, the pending list says the tier was set by hand, and confirming the invoice later books
+// one more period after the one set by hand.
+TEST_F(PlanScreens, AnInvoiceWaitingForATierSetByHandBooksAPeriodOfItsOwn) {
+    StoredPlans plans{standin.server().backend().documents()};
+    auto *view = openDashboard();
+    const auto waiting = std::find_if(view->cubit()->state().pendingInvoices.begin(), view->cubit()->state().pendingInvoices.end(),
+                                      [](const auto &invoice) { return invoice.tier == QLatin1String("pro"); });
+    ASSERT_NE(waiting, view->cubit()->state().pendingInvoices.end());
+    const AdminPendingInvoice invoice = *waiting;
+    ASSERT_TRUE(invoice.storeId);
+    const QString store = *invoice.storeId;
+    EXPECT_FALSE(named(view, QStringLiteral("invoiceBookedByHand")));
+
+    QWidget *row = cardInView(view, store);
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 20));
+    auto *page = qobject_cast<AdminSubscriptionDetailPage *>(navigator->currentPage());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([page] { return page->view()->cubit()->state().detail.has_value(); }));
+    QTest::mouseClick(named<QPushButton>(page, QStringLiteral("changeTierButton")), Qt::LeftButton);
+    auto *sheet = testing_support::waitForSheetNamed(host, QStringLiteral("SetTierSheet"));
+    ASSERT_TRUE(sheet);
+    sheet->finishAnimationForTesting();
+    auto *tierSheet = static_cast<SetTierSheet *>(sheet->content());
+    QTest::mouseClick(tierSheet->tierChip(QStringLiteral("pro")), Qt::LeftButton);
+    QTest::mouseClick(tierSheet->intervalChip(QStringLiteral("month")), Qt::LeftButton);
+    tierSheet->noteField()->setFocus();
+    QTest::keyClicks(tierSheet->noteField(), QStringLiteral("Agreed by phone"));
+    QTest::mouseClick(tierSheet->applyButton(), Qt::LeftButton);
+    const QString question = testing_support::answerActionQuestion(host, true);
+    EXPECT_TRUE(question.contains(QStringLiteral("A pending Pro invoice of $9.99 (monthly, %1) still waits").arg(invoice.reference)))
+        << question.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Plan set to pro")); }));
+    const QDateTime handEnd = plans.end(store);
+    EXPECT_EQ(plans.paidInvoices(store), 1);
+    ASSERT_TRUE(testing_support::popUntilGone(navigator));
+
+    ASSERT_TRUE(waitUntil([&] { return named(view, QStringLiteral("invoiceBookedByHand")) != nullptr; }));
+    EXPECT_TRUE(named(view, QStringLiteral("invoiceBookedByHand"))->text().startsWith(QStringLiteral("Pro was already set by hand on ")));
+    QTest::mouseClick(confirmButtonOf(view, view->cubit()->state().pendingInvoices, store), Qt::LeftButton);
+    const QString confirmQuestion = testing_support::answerActionQuestion(host, true);
+    for (const QString &said : {QStringLiteral("Its Pro period runs on from %1 to %2.").arg(planDate(handEnd), planDate(handEnd.addMonths(1))),
+                                QStringLiteral("this payment books one more period of its own")})
+        EXPECT_TRUE(confirmQuestion.contains(said)) << said.toStdString() << " in " << confirmQuestion.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Payment confirmed — plan activated")); }));
+    EXPECT_EQ(plans.end(store).toMSecsSinceEpoch(), handEnd.addMonths(1).toMSecsSinceEpoch()) << "two payments, two periods";
+    EXPECT_EQ(plans.paidInvoices(store), 2);
 }
 
 } // namespace plan_screens_test

@@ -22,6 +22,10 @@
 #include "support/screen_pages.h"
 #include "support/shipped_texts.h"
 #include "support/standin_fixture.h"
+#include "backend.h"
+#include "marketplace_server.h"
+#include "seed/store_seed.h"
+#include "store/document_store.h"
 
 #include <nlohmann/json.hpp>
 
@@ -81,6 +85,15 @@ struct WalletStandin : ::testing::Test {
         return testing_support::requestsTo(standin, method, suffix);
     }
     static Json bodyOf(const standin::RecordedRequest &request) { return Json::parse(request.body.toStdString()); }
+    // The record id of the account PP01's withdrawals are paid to: its default USD one.
+    QString payoutAccountRecord() {
+        for (const auto &account : standin.server().backend().documents().findBy(
+                 standin::seed::kBakongAccounts, QStringLiteral("store_id"),
+                 Json(testing_support::demo::storePhnomPenhId().toStdString())))
+            if (account.value("currency", std::string()) == "USD" && account.value("is_default", false))
+                return QString::fromStdString(account.value("_id", std::string()));
+        return {};
+    }
 };
 
 // The text of the QR code in `image`, and its error-correction level.

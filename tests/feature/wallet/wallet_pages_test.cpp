@@ -6,6 +6,8 @@
 
 #include "backend.h"
 #include "marketplace_server.h"
+#include "routes/reply.h"
+#include "routes/router.h"
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/holder_scope.h"
@@ -176,7 +178,8 @@ TEST_F(WalletScreens, WithdrawFormChecksSendsAndClearsAsSoonAsTheRequestIsRecord
     EXPECT_FALSE(testing_support::answerActionQuestion(window.host, true).isEmpty());
     // Recorded: the fields clear while the reload is still out, and the button stays off.
     ASSERT_TRUE(waitUntil([&] { return tab->amountField()->text().isEmpty(); }));
-    EXPECT_EQ(bodyOf(requestsTo(QStringLiteral("POST"), QStringLiteral("my/wallet/withdrawals")).last()).dump(), R"({"amount":10.5})");
+    EXPECT_EQ(bodyOf(requestsTo(QStringLiteral("POST"), QStringLiteral("my/wallet/withdrawals")).last()),
+              Json({{"amount", 10.5}, {"bakong_account_id", payoutAccountRecord().toStdString()}}));
     EXPECT_TRUE(window.messages().contains(i18n(QStringLiteral("wallet.withdraw.requested"))));
     EXPECT_FALSE(tab->submitButton()->isEnabled());
     standin.releaseHeldAnswers();
@@ -263,7 +266,8 @@ TEST_F(WalletScreens, ARequestNamesItsAccountAndAsksBeforeTheMoneyGoes) {
     ASSERT_TRUE(waitUntil([&] { return window.messages().contains(i18n(QStringLiteral("wallet.withdraw.requested"))); }));
     const auto sent = requestsTo(QStringLiteral("POST"), QStringLiteral("my/wallet/withdrawals"));
     ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(bodyOf(sent[0]).dump(), R"({"amount":1250.5})");
+    // The request names the account the question named.
+    EXPECT_EQ(bodyOf(sent[0]), Json({{"amount", 1250.5}, {"bakong_account_id", payoutAccountRecord().toStdString()}}));
     EXPECT_FALSE(sent[0].headers.value(QStringLiteral("idempotency-key")).isEmpty());
     ASSERT_TRUE(waitUntil([&] { return !page->cubit()->state().submitting; }));
 
@@ -280,6 +284,56 @@ TEST_F(WalletScreens, ARequestNamesItsAccountAndAsksBeforeTheMoneyGoes) {
     EXPECT_FALSE(window.openSheet());
     EXPECT_TRUE(window.messages().contains(i18n(QStringLiteral("wallet.withdraw.no_account"))));
     EXPECT_EQ(posts(), 1);
+}
+
+// A server that sends the wallet as the bare answer, to a member whose role does not open the
+// store's accounts: the question names the store's Bakong account in words and the request goes.
+TEST_F(WalletScreens, AWithdrawalIsAskedForWithoutTheWalletsAccountExtra) {
+    auto &router = standin.server().router();
+    const auto real = [&router](const char *method, QStringList path) {
+        const auto found = router.find(QString::fromLatin1(method), path);
+        EXPECT_TRUE(found.route);
+        return found.route;
+    };
+    const auto *wallet = real("GET", {QStringLiteral("my"), QStringLiteral("wallet"), QStringLiteral("store")});
+    const auto *list = real("GET", {QStringLiteral("my"), QStringLiteral("wallet"), QStringLiteral("withdrawals")});
+    const auto *ask = real("POST", {QStringLiteral("my"), QStringLiteral("wallet"), QStringLiteral("withdrawals")});
+    router.add(QStringLiteral("GET"), QStringLiteral("bare/my/wallet/store"), wallet->access,
+               [handler = wallet->handler](const standin::Request &request) {
+                   standin::Reply reply = handler(request);
+                   Json body = Json::parse(reply.body.toStdString());
+                   body["data"]["wallet"].erase("payout_account");
+                   reply.body = QByteArray::fromStdString(body.dump());
+                   return reply;
+               });
+    router.add(QStringLiteral("GET"), QStringLiteral("bare/my/wallet/withdrawals"), list->access, list->handler);
+    router.add(QStringLiteral("POST"), QStringLiteral("bare/my/wallet/withdrawals"), ask->access, ask->handler);
+    router.add(QStringLiteral("GET"), QStringLiteral("bare/store/bakong/accounts"), standin::Access::of(standin::Caller::session),
+               [](const standin::Request &) { return standin::failure(403, QStringLiteral("Missing permission settings manage")); });
+    auto owner = seller();
+    auto config = AppConfig::defaults();
+    config.apiBaseUrl = standin.baseUrl().resolved(QUrl(QStringLiteral("bare/")));
+    config.appToken = standin.appToken();
+    owner.repo = std::make_shared<wallet::WalletRepositoryImpl>(std::make_shared<ApiClient>(owner.session, config));
+    signInAs(owner);
+    auto page = openWallet();
+    showWithdrawTab(page);
+    auto *tab = page->withdrawTab();
+    EXPECT_FALSE(page->cubit()->state().payoutAccountListed);
+    const QString named = i18n(QStringLiteral("wallet.withdraw.store_account"));
+    auto *goesTo = tab->findChild<QLabel *>(QStringLiteral("withdrawAccount"));
+    ASSERT_TRUE(goesTo);
+    EXPECT_EQ(goesTo->text(), i18n(QStringLiteral("wallet.withdraw.pays_to"), {{QStringLiteral("account"), named}}));
+
+    QTest::keyClicks(tab->amountField(), QStringLiteral("12"));
+    click(tab->submitButton());
+    const QString question = testing_support::answerActionQuestion(window.host, true);
+    EXPECT_TRUE(question.contains(named) && question.contains(QStringLiteral("$12.00"))) << question.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return window.messages().contains(i18n(QStringLiteral("wallet.withdraw.requested"))); }));
+    const auto sent = requestsTo(QStringLiteral("POST"), QStringLiteral("bare/my/wallet/withdrawals"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(bodyOf(sent[0]), Json({{"amount", 12}}));  // no account to name
+    ASSERT_TRUE(waitUntil([&] { return !page->cubit()->state().submitting; }));
 }
 
 TEST_F(WalletScreens, CancelAsksFirstAndCardsShowCodeAndReference) {

@@ -77,8 +77,9 @@ TEST(WalletReaders, ReadTheWalletAnswerWithAndWithoutMeta) {
         const char *account;
         std::optional<WalletPayoutAccount> read;
     } accounts[] = {
-        {R"({"account_id": " sokha@aclb ", "full_name": "Sokha Chan"})", WalletPayoutAccount{QStringLiteral("sokha@aclb"), QStringLiteral("Sokha Chan")}},
-        {R"({"account_id": "sokha@aclb", "full_name": null})", WalletPayoutAccount{QStringLiteral("sokha@aclb"), std::nullopt}},
+        {R"({"account_id": " sokha@aclb ", "full_name": "Sokha Chan"})", WalletPayoutAccount{QStringLiteral("sokha@aclb"), QStringLiteral("Sokha Chan"), QString()}},
+        {R"({"account_id": "sokha@aclb", "full_name": null})", WalletPayoutAccount{QStringLiteral("sokha@aclb"), std::nullopt, QString()}},
+        {R"({"_id": "ba-1", "account_id": "so••••clb"})", WalletPayoutAccount{QStringLiteral("so••••clb"), std::nullopt, QStringLiteral("ba-1")}},
         {R"({"account_id": "  ", "full_name": "Sokha Chan"})", std::nullopt},
         {"null", std::nullopt},
     };
@@ -113,9 +114,40 @@ TEST(WalletReaders, RefuseValuesOfTheWrongKind) {
     }
 }
 
+// The store's accounts list names the account paid to: its default active USD account, else its
+// first active USD one, as the list shows it.
+TEST(WalletReaders, ThePayoutAccountIsTheListsDefaultActiveUsdAccount) {
+    const auto account = [](const char *id, const char *currency, const char *status, bool isDefault) {
+        return Json{{"_id", id}, {"account_id", std::string(id) + "••••clb"}, {"full_name", "Sokha"},
+                    {"currency", currency}, {"status", status}, {"is_default", isDefault}};
+    };
+    const struct {
+        const char *name;
+        Json list;
+        std::optional<QString> chosen;
+    } cases[] = {
+        {"defaultWins", Json::array({account("a1", "USD", "active", false), account("a2", "USD", "active", true)}), QStringLiteral("a2")},
+        {"firstActiveUsd", Json::array({account("a1", "KHR", "active", true), account("a2", "USD", "inactive", true),
+                                        account("a3", "USD", "active", false), account("a4", "USD", "active", false)}),
+         QStringLiteral("a3")},
+        {"noneUsable", Json::array({account("a1", "KHR", "active", true), account("a2", "USD", "inactive", false)}), std::nullopt},
+        {"empty", Json::array(), std::nullopt},
+        {"null", Json(nullptr), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto chosen = payoutAccountOfList(c.list);
+        EXPECT_EQ(chosen ? std::optional<QString>(chosen->id) : std::nullopt, c.chosen);
+        if (chosen) EXPECT_EQ(chosen->accountId, chosen->id + QStringLiteral("••••clb"));
+    }
+    EXPECT_THROW(payoutAccountOfList(Json::object()), JsonReadError);
+    EXPECT_THROW(payoutAccountOfList(Json::array({"a1"})), JsonReadError);
+}
+
 TEST(WalletBodies, CarryNoteAndReferenceOnlyWhenGiven) {
     EXPECT_EQ(withdrawalRequestBody(12.34, std::nullopt).dump(), R"({"amount":12.34})");
     EXPECT_EQ(withdrawalRequestBody(1.005, QStringLiteral("Rent")).dump(), R"({"amount":1.01,"note":"Rent"})");
+    EXPECT_EQ(withdrawalRequestBody(5, std::nullopt, QStringLiteral("ba-1")).dump(), R"({"amount":5.0,"bakong_account_id":"ba-1"})");
     EXPECT_EQ(withdrawalRejectBody(std::nullopt).dump(), "{}");
     EXPECT_EQ(withdrawalRejectBody(QStringLiteral("Wrong account")).dump(), R"({"note":"Wrong account"})");
     EXPECT_EQ(withdrawalPaidBody(std::nullopt).dump(), "{}");

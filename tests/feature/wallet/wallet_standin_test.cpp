@@ -79,7 +79,7 @@ TEST_F(WalletRoad, RequestApprovePaidReachesTheSellerWithItsReferenceAndLedgerEn
     EXPECT_EQ(cents(before.wallet.reserved), seed::kPhnomPenhReservedCents);
     EXPECT_EQ(cents(before.wallet.available), cents(before.wallet.balance) - seed::kPhnomPenhReservedCents);
 
-    const auto made = await(owner.repo->requestWithdrawal(25.5, QStringLiteral("Rent")));
+    const auto made = await(owner.repo->requestWithdrawal(25.5, QStringLiteral("Rent"), std::nullopt));
     EXPECT_TRUE(made.isPending());
     EXPECT_DOUBLE_EQ(made.amount, 25.5);
     EXPECT_EQ(made.note, QStringLiteral("Rent"));
@@ -128,8 +128,8 @@ TEST_F(WalletRoad, CancelAndRejectReleaseTheAmount) {
     auto owner = seller();
     auto platform = admin();
     const Seen before = seenBy(owner);
-    const auto cancelled = await(owner.repo->requestWithdrawal(40, std::nullopt));
-    const auto rejected = await(owner.repo->requestWithdrawal(10, std::nullopt));
+    const auto cancelled = await(owner.repo->requestWithdrawal(40, std::nullopt, std::nullopt));
+    const auto rejected = await(owner.repo->requestWithdrawal(10, std::nullopt, std::nullopt));
     EXPECT_EQ(cents(seenBy(owner).wallet.available), cents(before.wallet.available) - 5000);
 
     EXPECT_EQ(await(owner.repo->cancelWithdrawal(cancelled.id)).status, QStringLiteral("cancelled"));
@@ -141,6 +141,41 @@ TEST_F(WalletRoad, CancelAndRejectReleaseTheAmount) {
     ASSERT_EQ(after.ledger.size(), before.ledger.size() + 2);
     EXPECT_FALSE(after.ledger[0].isPendingHold());
     EXPECT_FALSE(after.ledger[1].isPendingHold());
+}
+
+// The store's reads show the receiving id as its accounts list does; a request naming an account
+// that is no longer the one paid to is refused in words and reserves nothing.
+TEST_F(WalletRoad, TheNamedAccountIsCheckedAndNoStoreReadShowsTheWholeId) {
+    auto owner = seller();
+    const QString masked = QStringLiteral("so\u2022\u2022\u2022\u2022clb");
+    const Seen before = seenBy(owner);
+    ASSERT_TRUE(before.wallet.payoutAccount);
+    EXPECT_EQ(before.wallet.payoutAccount->accountId, masked);
+    EXPECT_EQ(before.wallet.payoutAccount->id, payoutAccountRecord());
+    const auto listed = await(owner.repo->getPayoutAccount());
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->accountId, masked);
+    EXPECT_EQ(listed->id, payoutAccountRecord());
+
+    try {
+        await(owner.repo->requestWithdrawal(5, std::nullopt, QStringLiteral("an-older-account")));
+        ADD_FAILURE() << "a request naming another account went through";
+    } catch (const AppException &e) {
+        EXPECT_EQ(e.code.value_or(QString()), QStringLiteral("account_changed"));
+        EXPECT_TRUE(e.message.contains(masked)) << e.message.toStdString();
+    }
+    EXPECT_EQ(seenBy(owner), before);
+
+    const auto made = await(owner.repo->requestWithdrawal(5, std::nullopt, payoutAccountRecord()));
+    const Seen after = seenBy(owner);
+    EXPECT_EQ(cents(after.wallet.reserved), cents(before.wallet.reserved) + 500);
+    EXPECT_EQ(requestWithId(after.requests, made.id)->bakongAccountNumber, masked);
+    EXPECT_EQ(after.ledger.first().note, QStringLiteral("Withdrawal to ") + masked);
+    for (const auto &request : after.requests)
+        EXPECT_FALSE(request.bakongAccountNumber.value_or(QString()).contains(u'@')) << request.id.toStdString();
+    EXPECT_EQ(await(admin().repo->getAdminWithdrawals(QStringLiteral("pending"))).items.first().bakongAccountNumber,
+              QStringLiteral("sokha_chan@aclb"))
+        << "the platform pays out to the whole id";
 }
 
 // A move the state does not allow is 409 and changes nothing the seller can see.
@@ -246,8 +281,10 @@ public:
     explicit GivingUpRepository(std::shared_ptr<WalletRepository> inner) : inner_(std::move(inner)) {}
     QCoro::Task<StoreWalletData> getStoreWallet(int page) override { return inner_->getStoreWallet(page); }
     QCoro::Task<StoreWithdrawalPage> getMyWithdrawals() override { return inner_->getMyWithdrawals(); }
-    QCoro::Task<StoreWithdrawal> requestWithdrawal(double amount, std::optional<QString> note) override {
-        detached(ignored(inner_->requestWithdrawal(amount, std::move(note))), "[GivingUpRepository]");
+    QCoro::Task<std::optional<WalletPayoutAccount>> getPayoutAccount() override { return inner_->getPayoutAccount(); }
+    QCoro::Task<StoreWithdrawal> requestWithdrawal(double amount, std::optional<QString> note,
+                                                   std::optional<QString> account) override {
+        detached(ignored(inner_->requestWithdrawal(amount, std::move(note), std::move(account))), "[GivingUpRepository]");
         co_await QCoro::sleepFor(std::chrono::milliseconds(200));
         throw TimeoutException();
     }

@@ -1,5 +1,6 @@
 #include "feature/auth/presentation/auth_bloc.h"
 
+#include "core/errors/app_exception.h"
 #include "core/errors/error_message.h"
 #include "core/services/auth_service.h"
 #include "core/services/notification_service.h"
@@ -13,6 +14,23 @@ namespace {
 
 const QString kUnexpectedResponse = QStringLiteral("Unexpected response from server");
 const QString kMissingRegistrationIdentifier = QStringLiteral("Missing registration identifier");
+
+// What the page shows of a failure: a sign-in refused after too many wrong passwords from this
+// caller goes under the password, in both languages the server gave.
+AuthFailure authFailure(const std::exception_ptr &failure) {
+    AuthFailure out{errorMessage(failure)};
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException &e) {
+        if (e.code == QStringLiteral("too_many_passwords")) {
+            out.aboutPassword = true;
+            out.english = e.message;
+            out.khmer = e.messageKh.value_or(QString());
+        }
+    } catch (...) {
+    }
+    return out;
+}
 
 } // namespace
 
@@ -50,7 +68,7 @@ QCoro::Task<> AuthBloc::guarded(std::function<QCoro::Task<>(Ticket)> step) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && isCurrent(ticket)) emit(AuthFailure{errorMessage(failure)});
+    if (failure && isCurrent(ticket)) emit(authFailure(failure));
 }
 
 QCoro::Task<> AuthBloc::completeSignIn(AuthResponse response, Ticket ticket) {

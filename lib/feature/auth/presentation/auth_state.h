@@ -61,6 +61,11 @@ struct AuthUnauthenticated {
 };
 struct AuthFailure {
     QString message;
+    // The refusal is the password's (too many wrong ones), shown under the password field; its
+    // words in both languages, so the page follows a language switch.
+    bool aboutPassword = false;
+    QString english{};
+    QString khmer{};
     bool operator==(const AuthFailure &) const = default;
 };
 

@@ -439,6 +439,11 @@ void LoginPage::retranslate() {
     password_->setPlaceholderText(text("auth.login.password_hint"));
     forgot_->setText(text("auth.login.forgot_password"));
     login_->setLabel(text("auth.login.login_button"));
+    // A shown wait follows the language when the server gave its words in both.
+    if (serverError_ && serverErrorAboutPassword_ && !serverErrorEnglish_.isEmpty() && !serverErrorKhmer_.isEmpty()) {
+        serverError_ = Localization::instance().languageCode() == QLatin1String("km") ? serverErrorKhmer_ : serverErrorEnglish_;
+        if (!passwordError_->isHidden()) passwordError_->showError(*serverError_);
+    }
 }
 
 void LoginPage::changeEvent(QEvent *event) {
@@ -551,9 +556,10 @@ bool LoginPage::validate() {
     QString identifierMessage;
     if (identifier_->text().isEmpty()) identifierMessage = text("auth.login.identifier_required");
     else if (notRegistered_) identifierMessage = QStringLiteral("User not registered");
-    else if (serverError_) identifierMessage = *serverError_;
+    else if (serverError_ && !serverErrorAboutPassword_) identifierMessage = *serverError_;
     QString passwordMessage;
     if (password_->text().isEmpty()) passwordMessage = QStringLiteral("Please enter your password");
+    else if (serverError_ && serverErrorAboutPassword_) passwordMessage = *serverError_;
     identifierError_->showError(identifierMessage);
     setAuthFieldError(identifier_, !identifierMessage.isEmpty());
     passwordError_->showError(passwordMessage);
@@ -586,6 +592,9 @@ void LoginPage::react(const AuthState &state) {
         openStoreSelection(*choose);
     } else if (const auto *failure = std::get_if<AuthFailure>(&state)) {
         serverError_ = failure->message;
+        serverErrorAboutPassword_ = failure->aboutPassword;
+        serverErrorEnglish_ = failure->english;
+        serverErrorKhmer_ = failure->khmer;
         validate();
     }
 }

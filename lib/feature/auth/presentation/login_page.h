@@ -127,6 +127,9 @@ private:
     std::optional<QString> selectedStoreId_;
     bool notRegistered_ = false;
     std::optional<QString> serverError_;
+    bool serverErrorAboutPassword_ = false;  // the server's refusal goes under the password field
+    QString serverErrorEnglish_;
+    QString serverErrorKhmer_;
     bool passwordHidden_ = true;
 
     QPointer<ModalSheet> sheet_;

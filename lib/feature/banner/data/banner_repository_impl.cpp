@@ -2,6 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "feature/banner/data/banner_json.h"
+#include "shared/request_key.h"
 
 #include <QDebug>
 #include <QFile>
@@ -81,6 +82,9 @@ RequestOptions multipartOptions() {
 
 using namespace banner_repository_detail;
 
+BannerRepositoryImpl::BannerRepositoryImpl(std::shared_ptr<ApiClient> api)
+    : api_(std::move(api)), keys_(std::make_shared<RequestKeys>()) {}
+
 QCoro::Task<QList<BannerModel>> BannerRepositoryImpl::getBanners(BannerListQuery query) {
     auto api = api_;
     auto call = api->get(kBanners, {.query = toQuery(query)});
@@ -90,10 +94,14 @@ QCoro::Task<QList<BannerModel>> BannerRepositoryImpl::getBanners(BannerListQuery
 }
 
 QCoro::Task<std::optional<BannerModel>> BannerRepositoryImpl::createBanner(BannerCreateRequest request) {
-    auto api = api_;
-    auto call = api->post(kBanners, {.data = formOf(request, request.image), .options = multipartOptions()});
+    auto keys = keys_;
+    const KeyedWrite write =
+        keys->keyed(QStringLiteral("POST"), kBanners, {.data = formOf(request, request.image), .options = multipartOptions()});
+    auto call = api_->post(kBanners, write.args);
     const auto raw = co_await std::move(call);
-    co_return savedBanner(raw);
+    auto saved = savedBanner(raw);
+    keys->settle(write);
+    co_return saved;
 }
 
 QCoro::Task<std::optional<BannerModel>> BannerRepositoryImpl::updateBanner(QString id, BannerUpdateRequest request) {

@@ -5,13 +5,14 @@
 #include <memory>
 
 class ApiClient;
+class RequestKeys;
 
 namespace banner {
 
 // "admin/banners" over the shared client: the list as one request, saves as multipart forms.
 class BannerRepositoryImpl final : public BannerRepository {
 public:
-    explicit BannerRepositoryImpl(std::shared_ptr<ApiClient> api) : api_(std::move(api)) {}
+    explicit BannerRepositoryImpl(std::shared_ptr<ApiClient> api);
 
     QCoro::Task<QList<BannerModel>> getBanners(BannerListQuery query) override;
     QCoro::Task<std::optional<BannerModel>> createBanner(BannerCreateRequest request) override;
@@ -20,6 +21,7 @@ public:
 
 private:
     std::shared_ptr<ApiClient> api_;
+    std::shared_ptr<RequestKeys> keys_;  // of new banners: a retry after a lost answer makes one
 };
 
 } // namespace banner

@@ -2,6 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "feature/category/data/category_json.h"
+#include "shared/request_key.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -64,6 +65,9 @@ RequestBody bodyOf(const Json &written, const std::optional<QString> &iconPath) 
 
 using namespace category_repository_detail;
 
+CategoryRepositoryImpl::CategoryRepositoryImpl(std::shared_ptr<ApiClient> api)
+    : api_(std::move(api)), keys_(std::make_shared<RequestKeys>()) {}
+
 QCoro::Task<QList<CategoryModel>> CategoryRepositoryImpl::getCategories(CategoryListQuery query) {
     auto api = api_;
     auto call = api->get(kCategories, {.query = textPairs(withoutNulls(toJson(query)))});
@@ -80,10 +84,13 @@ QCoro::Task<CategoryModel> CategoryRepositoryImpl::getCategory(QString id) {
 }
 
 QCoro::Task<CategoryModel> CategoryRepositoryImpl::createCategory(CategoryCreateRequest request) {
-    auto api = api_;
-    auto call = api->post(kCategories, {.data = bodyOf(toJson(request), request.iconPath)});
+    auto keys = keys_;
+    const KeyedWrite write = keys->keyed(QStringLiteral("POST"), kCategories, {.data = bodyOf(toJson(request), request.iconPath)});
+    auto call = api_->post(kCategories, write.args);
     const auto raw = co_await std::move(call);
-    co_return savedCategory(raw);
+    auto saved = savedCategory(raw);
+    keys->settle(write);
+    co_return saved;
 }
 
 QCoro::Task<CategoryModel> CategoryRepositoryImpl::updateCategory(QString id, CategoryUpdateRequest request) {

@@ -5,12 +5,13 @@
 #include <memory>
 
 class ApiClient;
+class RequestKeys;
 
 namespace category {
 
 class CategoryRepositoryImpl final : public CategoryRepository {
 public:
-    explicit CategoryRepositoryImpl(std::shared_ptr<ApiClient> api) : api_(std::move(api)) {}
+    explicit CategoryRepositoryImpl(std::shared_ptr<ApiClient> api);
 
     QCoro::Task<QList<CategoryModel>> getCategories(CategoryListQuery query) override;
     QCoro::Task<CategoryModel> getCategory(QString id) override;
@@ -19,6 +20,7 @@ public:
 
 private:
     std::shared_ptr<ApiClient> api_;
+    std::shared_ptr<RequestKeys> keys_;  // of new categories sent without an icon: a retry makes one
 };
 
 } // namespace category

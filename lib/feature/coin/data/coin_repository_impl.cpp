@@ -91,16 +91,15 @@ QCoro::Task<CoinEconomyStats> CoinRepositoryImpl::getEconomy() {
 }
 
 QCoro::Task<JsonValue> CoinRepositoryImpl::issueCoins(QString userId, qint64 coins, QString reason) {
-    return moveCoins(QStringLiteral("admin/coins/issue"), std::move(userId), coins, std::move(reason));
+    return moveCoins(QStringLiteral("admin/coins/issue"), crd::moveBody("user_id", userId, coins, reason));
 }
 
 QCoro::Task<JsonValue> CoinRepositoryImpl::burnCoins(QString userId, qint64 coins, QString reason) {
-    return moveCoins(QStringLiteral("admin/coins/burn"), std::move(userId), coins, std::move(reason));
+    return moveCoins(QStringLiteral("admin/coins/burn"), crd::moveBody("user_id", userId, coins, reason));
 }
 
-QCoro::Task<JsonValue> CoinRepositoryImpl::moveCoins(QString path, QString userId, qint64 coins, QString reason) {
+QCoro::Task<JsonValue> CoinRepositoryImpl::moveCoins(QString path, JsonValue body) {
     auto keys = keys_;
-    JsonValue body = crd::moveBody("user_id", userId, coins, reason);
     const KeyedWrite write = keys->keyed(QStringLiteral("POST"), path, {.data = body, .options = deviceRequestOptions()});
     auto call = api_->post(path, write.args);
     const auto response = co_await std::move(call);
@@ -197,10 +196,14 @@ QCoro::Task<QList<CoinPromotion>> CoinRepositoryImpl::getPromotions() {
 }
 
 QCoro::Task<CoinPromotion> CoinRepositoryImpl::createPromotion(JsonValue body) {
-    auto options = deviceRequestOptions();
-    auto call = api_->post(QStringLiteral("seller/coins/promotions"), {.data = body, .options = options});
+    auto keys = keys_;
+    const QString path = QStringLiteral("seller/coins/promotions");
+    const KeyedWrite write = keys->keyed(QStringLiteral("POST"), path, {.data = body, .options = deviceRequestOptions()});
+    auto call = api_->post(path, write.args);
     const auto response = co_await std::move(call);
-    co_return crd::single(response, &coinPromotionFromJson);
+    auto promotion = crd::single(response, &coinPromotionFromJson);
+    keys->settle(write);
+    co_return promotion;
 }
 
 QCoro::Task<CoinPromotion> CoinRepositoryImpl::updatePromotion(QString promotionId, JsonValue body) {
@@ -226,11 +229,7 @@ QCoro::Task<QList<CoinReward>> CoinRepositoryImpl::getRewards() {
 }
 
 QCoro::Task<JsonValue> CoinRepositoryImpl::awardReward(QString customerId, qint64 coins, QString reason) {
-    auto options = deviceRequestOptions();
-    JsonValue body = crd::moveBody("customer_id", customerId, coins, reason);
-    auto call = api_->post(QStringLiteral("seller/coins/rewards"), {.data = body, .options = options});
-    const auto response = co_await std::move(call);
-    co_return crd::answerMap(response);
+    return moveCoins(QStringLiteral("seller/coins/rewards"), crd::moveBody("customer_id", customerId, coins, reason));
 }
 
 QCoro::Task<CustomerCoinView> CoinRepositoryImpl::viewCustomerCoins(QString customerId) {

@@ -11,8 +11,9 @@ namespace coin {
 
 // The coin calls over the API client. Every request carries "X-Device-Id" with the installation
 // id; without one the call fails before anything is sent. Ids in paths are encoded segments, and
-// an id that is empty or holds "/" or ".." is refused before anything is sent. Issue, burn and
-// cash-out moves go under request keys, so a retry after a lost answer moves the coins once.
+// an id that is empty or holds "/" or ".." is refused before anything is sent. Issue, burn, award
+// and cash-out moves and new promotions go under request keys, so a retry after a lost answer
+// moves the coins or makes the promotion once.
 class CoinRepositoryImpl final : public CoinRepository {
 public:
     explicit CoinRepositoryImpl(std::shared_ptr<ApiClient> api);
@@ -42,8 +43,8 @@ public:
     QCoro::Task<CustomerCoinView> viewCustomerCoins(QString customerId) override;
 
 private:
-    // An administrator's issue or burn at `path`.
-    QCoro::Task<JsonValue> moveCoins(QString path, QString userId, qint64 coins, QString reason);
+    // An administrator's issue or burn, or a seller's award, at `path`.
+    QCoro::Task<JsonValue> moveCoins(QString path, JsonValue body);
 
     std::shared_ptr<ApiClient> api_;
     std::shared_ptr<RequestKeys> keys_;

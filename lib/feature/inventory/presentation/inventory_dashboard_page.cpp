@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -108,6 +109,16 @@ public:
                 else controller_->loadComplete();
             }
             render(now);
+        });
+        // The tiles hold their texts: the rows are built again in the new language, once the
+        // switch has reached every widget (the old tiles still hear it).
+        setTranslatedText(empty_->messageLabel(), QStringLiteral("inventory_page.states.empty"));
+        onLanguageChange(this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                const QList<InventoryItem> items = shown_;
+                shown_.clear();
+                if (!items.isEmpty()) showRows(items);
+            });
         });
         render(cubit_->state());
     }

@@ -2,6 +2,7 @@
 
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
+#include "core/state/cubit.h"
 #include "core/state/detached.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/custom_app_bar.h"
@@ -119,8 +120,12 @@ void StockAdjustmentForm::confirm() {
     const bool reasonOk = reason_->validate();
     if (!quantityOk || !reasonOk) return;
     const auto type = static_cast<AdjustmentType>(type_->currentData().toInt());
-    const auto adjustment = buildStockAdjustment(item_, type, *wholeNumber(quantity_->text()), reason_->text(),
-                                                 reference_->text(), QDateTime::currentDateTime());
+    auto adjustment = buildStockAdjustment(item_, type, *wholeNumber(quantity_->text()), reason_->text(),
+                                           reference_->text(), QDateTime::currentDateTime());
+    // The time is filled at the press, not asked for: the same entries keep the first press's.
+    if (unsettled_ && with(adjustment, [this](auto &a) { a.timestamp = unsettled_->timestamp; }) == *unsettled_)
+        adjustment = *unsettled_;
+    unsettled_ = adjustment;
     if (onSubmit_) onSubmit_(adjustment);
 }
 
@@ -157,6 +162,7 @@ void StockAdjustmentPage::onStateChanged(const InventoryState &previous, const I
     // The answer lives in the one state that ends the submission.
     if (state.submitSuccess) {
         finished_ = true;
+        form_->settled();
         AppMessage::success(this, QStringLiteral("Adjustment submitted"));
         finishStockPage(this, true);
         return;

@@ -43,7 +43,12 @@ public:
 
     // While the adjustment is on its way Confirm cannot send it a second time.
     void setSubmitting(bool submitting);
+    // Sends the adjustment typed. Until one was recorded, a Confirm of the same entries sends the
+    // very request of the first press (its time included), so a retry after a lost answer is a
+    // repeat the server knows, not a second adjustment.
     void confirm();
+    // The adjustment sent was recorded: the next Confirm is a new one.
+    void settled() { unsettled_.reset(); }
 
 private:
     InventoryItem item_;
@@ -53,6 +58,7 @@ private:
     CustomTextField *reason_ = nullptr;
     CustomTextField *reference_ = nullptr;
     QPushButton *confirm_ = nullptr;
+    std::optional<StockAdjustment> unsettled_;
 };
 
 // The page of the adjustment form. It waits for the answer: a recorded adjustment says so and

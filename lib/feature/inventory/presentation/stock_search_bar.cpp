@@ -2,6 +2,7 @@
 
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
+#include "core/widgets/retranslate.h"
 #include "core/platform/file_dialogs.h"
 #include "core/platform/plugin_registry.h"
 #include "core/state/detached.h"
@@ -104,6 +105,7 @@ public:
         : QToolButton(parent) {
         setObjectName(name);
         setToolTip(i18n(tooltipKey));
+        onLanguageChange(this, [this, tooltipKey] { setToolTip(i18n(tooltipKey)); });
         setText(QString(glyph));
         QFont font(materialIconFontFamily());
         font.setPixelSize(18);
@@ -161,6 +163,7 @@ StockSearchBar::StockSearchBar(StockListTarget target, QWidget *parent, std::sha
                               i18n(QStringLiteral("inventory_page.search.hint")), this);
     box->setMinimumHeight(46);
     field_ = box->field();
+    setTranslatedText(field_, QStringLiteral("inventory_page.search.hint"));
     clear_ = closeMark(QStringLiteral("stockSearchClear"), 18, box);
     box->addClearButton(clear_);
     scan_ = new SearchActionButton(icon_glyph::scanFrame, QStringLiteral("stockBarcodeButton"),
@@ -197,7 +200,8 @@ StockSearchBar::StockSearchBar(StockListTarget target, QWidget *parent, std::sha
     bannerRow->setContentsMargins(10, 6, 4, 6);
     bannerRow->setSpacing(8);
     bannerRow->addWidget(picker_parts::glyph(kImageSearchGlyph, c.primary, 18, banner_));
-    auto *bannerText = new QLabel(i18n(QStringLiteral("inventory_page.search.image_results_banner")), banner_);
+    auto *bannerText = new QLabel(banner_);
+    setTranslatedText(bannerText, QStringLiteral("inventory_page.search.image_results_banner"));
     bannerText->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(c.primary.name()));
     bannerText->setWordWrap(true);
     bannerRow->addWidget(bannerText, 1);

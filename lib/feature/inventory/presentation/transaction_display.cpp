@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QTime>
 
+#include <cstdlib>
+
 namespace inventory {
 
 namespace {
@@ -31,7 +33,7 @@ TransactionTypeStyle transactionTypeStyle(const QString &code) {
     if (code == QLatin1String("TRANSFER"))
         return {QStringLiteral("history.types.transfer"), QStringLiteral("+"), stock_colors::blue, QChar(0xE8D4)};
     if (code == QLatin1String("ADJUST"))
-        return {QStringLiteral("history.types.adjust"), QString(QChar(0x00B1)), stock_colors::orange, QChar(0xE429)};
+        return {QStringLiteral("history.types.adjust"), QString(), stock_colors::orange, QChar(0xE429)};
     return {QString(), QStringLiteral("+"), history_colors::unknown, QChar(0xE8FD)};
 }
 
@@ -41,6 +43,11 @@ QString transactionTypeLabel(const QString &code) {
 }
 
 QString signedQuantityText(const QString &prefix, int quantity) {
+    // No prefix: the quantity carries its own direction, up or down.
+    if (prefix.isEmpty()) {
+        if (quantity == 0) return QStringLiteral("0");
+        return (quantity > 0 ? QStringLiteral("+") : QString(QChar(0x2212))) + QString::number(std::abs(qint64(quantity)));
+    }
     // A "+" or "-" prefix says the direction the type implies; a negative quantity says its own.
     const bool directional = prefix == QLatin1String("+") || prefix == QLatin1String("-");
     if (quantity < 0 && directional) return QString::number(quantity);

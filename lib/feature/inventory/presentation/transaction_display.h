@@ -19,7 +19,7 @@ namespace inventory {
 // One row of the movement-type table; chips, rows and the detail sheet all read it.
 struct TransactionTypeStyle {
     QString labelKey;  // below "inventory_page."; empty for a code outside the table
-    QString quantityPrefix;
+    QString quantityPrefix;  // "+" or "-"; empty where the quantity's own sign says the way (adjustments)
     QColor color;      // icon, pill and chip
     QChar icon;        // Material Icons
 };
@@ -30,7 +30,8 @@ TransactionTypeStyle transactionTypeStyle(const QString &code);
 // The translated label, or the code itself when it is outside the table.
 QString transactionTypeLabel(const QString &code);
 // A quantity after its type's prefix; a negative one keeps only its own minus in place of a "+"
-// or "-" (a transfer out of -5 reads "-5", never "+-5"), and an adjustment of -3 reads "±-3".
+// or "-" (a transfer out of -5 reads "-5", never "+-5"); without a prefix the quantity's own
+// direction: an adjustment reads "−3" or "+3".
 QString signedQuantityText(const QString &prefix, int quantity);
 // The type's prefix and the movement's quantity as a whole number, through signedQuantityText.
 QString transactionQuantityLabel(const InventoryTransaction &transaction);

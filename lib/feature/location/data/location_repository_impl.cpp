@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/network/api_client.h"
 #include "feature/location/data/location_json.h"
+#include "shared/request_key.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +28,9 @@ LocationModel answeredLocation(const ApiResponse<Json> &raw) {
 
 } // namespace location_repository_detail
 
+LocationRepositoryImpl::LocationRepositoryImpl(std::shared_ptr<ApiClient> api)
+    : api_(std::move(api)), keys_(std::make_shared<RequestKeys>()) {}
+
 QCoro::Task<QList<LocationModel>> LocationRepositoryImpl::getLocations(LocationQuery query) {
     auto call = api_->get(location_repository_detail::kLocations, {.query = locationQueryParams(query)});
     const auto raw = co_await std::move(call);
@@ -44,9 +48,14 @@ QCoro::Task<LocationModel> LocationRepositoryImpl::getDefaultLocation() {
 }
 
 QCoro::Task<LocationModel> LocationRepositoryImpl::createLocation(CreateLocationPayload payload) {
-    auto call = api_->post(location_repository_detail::kLocations, {.data = JsonValue(withoutNulls(toJson(payload)))});
+    auto keys = keys_;
+    const QString path = location_repository_detail::kLocations;
+    const KeyedWrite write = keys->keyed(QStringLiteral("POST"), path, {.data = JsonValue(withoutNulls(toJson(payload)))});
+    auto call = api_->post(path, write.args);
     const auto raw = co_await std::move(call);
-    co_return location_repository_detail::answeredLocation(raw);
+    auto location = location_repository_detail::answeredLocation(raw);
+    keys->settle(write);
+    co_return location;
 }
 
 QCoro::Task<LocationModel> LocationRepositoryImpl::updateLocation(QString id, UpdateLocationPayload payload) {

@@ -5,12 +5,14 @@
 #include <memory>
 
 class ApiClient;
+class RequestKeys;
 
 namespace location {
 
+// A new location goes under a request key, so a retry after a lost answer makes one.
 class LocationRepositoryImpl final : public LocationRepository {
 public:
-    explicit LocationRepositoryImpl(std::shared_ptr<ApiClient> api) : api_(std::move(api)) {}
+    explicit LocationRepositoryImpl(std::shared_ptr<ApiClient> api);
 
     QCoro::Task<QList<LocationModel>> getLocations(LocationQuery query) override;
     QCoro::Task<LocationModel> getDefaultLocation() override;
@@ -20,6 +22,7 @@ public:
 
 private:
     std::shared_ptr<ApiClient> api_;
+    std::shared_ptr<RequestKeys> keys_;
 };
 
 } // namespace location

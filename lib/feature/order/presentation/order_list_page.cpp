@@ -53,6 +53,9 @@ namespace {
 // What an order row not built yet counts for; each built one takes its own height.
 constexpr int kOrderRowEstimate = 170;
 
+// A card that waits for its close mark: a day is longer than anyone leaves a till.
+constexpr std::chrono::milliseconds kUntilClosed = std::chrono::hours(24);
+
 struct FilterOption {
     const char *status;  // null: every status
     const char *labelKey;
@@ -563,7 +566,8 @@ QCoro::Task<> OrderListPage::printAllUnprinted() {
         if (!dialog) throw PlatformUnavailable(QStringLiteral("platform_unavailable.print_dialog"));
         dialog->checkCanPrint();
     } catch (const std::exception &e) {
-        AppMessage::error(this, errorMessage(e));
+        // Nothing can print until a printer is set up: the card stays until it is closed.
+        AppMessage::show(this, errorMessage(e), {}, AppMessageType::error, {}, kUntilClosed);
         co_return;
     }
     const CancelFlag cancel = std::make_shared<std::atomic<bool>>(false);

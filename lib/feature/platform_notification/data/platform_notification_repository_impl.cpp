@@ -1,6 +1,7 @@
 #include "feature/platform_notification/data/platform_notification_repository_impl.h"
 
 #include "feature/platform_notification/data/platform_notification_json.h"
+#include "shared/request_key.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -75,6 +76,9 @@ NotificationTemplate templateFromPayload(QString id, const TemplatePayload &payl
 
 namespace pnrd = platform_notification_repository_detail;
 
+PlatformNotificationRepositoryImpl::PlatformNotificationRepositoryImpl(std::shared_ptr<ApiClient> api)
+    : api_(std::move(api)), keys_(std::make_shared<RequestKeys>()) {}
+
 QCoro::Task<QList<PlatformNotification>> PlatformNotificationRepositoryImpl::getHistory() {
     auto call = api_->get(pnrd::kBase + QStringLiteral("/history"));
     const auto response = co_await std::move(call);
@@ -106,11 +110,17 @@ QCoro::Task<AudienceEstimate> PlatformNotificationRepositoryImpl::previewAudienc
 }
 
 QCoro::Task<PlatformNotification> PlatformNotificationRepositoryImpl::send(SendNotificationRequest request) {
-    auto call = api_->post(pnrd::kBase + QStringLiteral("/send"), {.data = toJson(request)});
+    auto keys = keys_;
+    const QString path = pnrd::kBase + QStringLiteral("/send");
+    const KeyedWrite write = keys->keyed(QStringLiteral("POST"), path, {.data = toJson(request)});
+    auto call = api_->post(path, write.args);
     const auto response = co_await std::move(call);
-    if (!pnrd::hasData(response)) co_return pnrd::sentFromRequest(request);
-    co_return ApiClient::convertData<PlatformNotification>(
-        *response.data, [](const Json &data) { return platformNotificationFromJson(pnrd::unwrap(data)); });
+    auto sent = pnrd::hasData(response)
+                    ? ApiClient::convertData<PlatformNotification>(
+                          *response.data, [](const Json &data) { return platformNotificationFromJson(pnrd::unwrap(data)); })
+                    : pnrd::sentFromRequest(request);
+    keys->settle(write);
+    co_return sent;
 }
 
 QCoro::Task<QList<NotificationTemplate>> PlatformNotificationRepositoryImpl::getTemplates() {
@@ -122,11 +132,17 @@ QCoro::Task<QList<NotificationTemplate>> PlatformNotificationRepositoryImpl::get
 }
 
 QCoro::Task<NotificationTemplate> PlatformNotificationRepositoryImpl::createTemplate(TemplatePayload payload) {
-    auto call = api_->post(pnrd::kBase + QStringLiteral("/templates"), {.data = toJson(payload)});
+    auto keys = keys_;
+    const QString path = pnrd::kBase + QStringLiteral("/templates");
+    const KeyedWrite write = keys->keyed(QStringLiteral("POST"), path, {.data = toJson(payload)});
+    auto call = api_->post(path, write.args);
     const auto response = co_await std::move(call);
-    if (!pnrd::hasData(response)) co_return pnrd::templateFromPayload({}, payload);
-    co_return ApiClient::convertData<NotificationTemplate>(
-        *response.data, [](const Json &data) { return notificationTemplateFromJson(pnrd::unwrap(data)); });
+    auto made = pnrd::hasData(response)
+                    ? ApiClient::convertData<NotificationTemplate>(
+                          *response.data, [](const Json &data) { return notificationTemplateFromJson(pnrd::unwrap(data)); })
+                    : pnrd::templateFromPayload({}, payload);
+    keys->settle(write);
+    co_return made;
 }
 
 QCoro::Task<NotificationTemplate> PlatformNotificationRepositoryImpl::updateTemplate(QString id, TemplatePayload payload) {

@@ -5,11 +5,15 @@
 
 #include <memory>
 
+class RequestKeys;
+
 namespace platform_notification {
 
+// A send and a new template go under request keys, so a retry after a lost answer pushes or makes
+// one; a cancel of what is no longer scheduled is refused.
 class PlatformNotificationRepositoryImpl final : public PlatformNotificationRepository {
 public:
-    explicit PlatformNotificationRepositoryImpl(std::shared_ptr<ApiClient> api) : api_(std::move(api)) {}
+    explicit PlatformNotificationRepositoryImpl(std::shared_ptr<ApiClient> api);
 
     QCoro::Task<QList<PlatformNotification>> getHistory() override;
     QCoro::Task<PlatformNotification> cancelScheduled(QString id) override;
@@ -23,6 +27,7 @@ public:
 
 private:
     std::shared_ptr<ApiClient> api_;
+    std::shared_ptr<RequestKeys> keys_;
 };
 
 } // namespace platform_notification

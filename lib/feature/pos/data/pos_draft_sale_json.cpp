@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <type_traits>
 #include <variant>
@@ -202,6 +203,28 @@ PosDraftSaleModel posDraftSaleFromJson(const Json &json) {
     }
 
     readStored(json, model, kDraftFields);
+
+    auto charge = json.find("charge");
+    if (charge != json.end() && !charge->is_null()) {
+        if (!charge->is_object()) wrongDraftType("charge", "an object", *charge);
+        try {
+            model.charge.clientReference = json::requireString(*charge, "client_reference").trimmed();
+            // An attempt without the request it posted could never be told from another.
+            const auto request = charge->find("request");
+            const bool posted = request != charge->end() && !request->is_null();
+            if (posted && !request->is_object()) wrongDraftType("request", "an object", *request);
+            if (!model.charge.clientReference.isEmpty() && !posted)
+                throw JsonReadError(QStringLiteral("missing required field \"request\""));
+            if (posted) model.charge.request = *request;
+            const Json &conflicted = charge->value("conflicted", Json(false));
+            if (!conflicted.is_boolean()) wrongDraftType("conflicted", "true or false", conflicted);
+            model.charge.conflicted = conflicted.get<bool>();
+            const Json *attempts = optionalDraftNumber(*charge, "confirmed_attempts");
+            model.charge.confirmedAttempts = attempts ? std::max<qint64>(parseInt(*attempts), 0) : 0;
+        } catch (const JsonReadError &e) {
+            throw JsonReadError(QStringLiteral("charge: %1").arg(e.message));
+        }
+    }
     return model;
 }
 
@@ -228,6 +251,15 @@ Json toJson(const PosDraftSaleModel &draft) {
     }
     out["customer"] = std::move(customer);
     writeStored(out, draft, kDraftFields);
+    Json charge(nullptr);
+    if (!draft.charge.isEmpty()) {
+        charge = Json::object();
+        charge["client_reference"] = json::str(draft.charge.clientReference);
+        charge["request"] = draft.charge.request.get();
+        charge["conflicted"] = draft.charge.conflicted;
+        charge["confirmed_attempts"] = draft.charge.confirmedAttempts;
+    }
+    out["charge"] = std::move(charge);
     return out;
 }
 

@@ -204,10 +204,16 @@ QCoro::Task<PosTerminalEntity> PosRepositoryImpl::createTerminal(std::optional<Q
     if (code && !code->trimmed().isEmpty()) body["code"] = json::str(code->trimmed());
     if (warehouseId && !warehouseId->trimmed().isEmpty()) body["warehouse_id"] = json::str(warehouseId->trimmed());
     body["status"] = json::str(toWire(status));
-    auto call = api->post(QStringLiteral("pos/terminals"), {.data = body});
+    // Without a code the server cannot tell a retry from a second terminal.
+    auto keys = keys_;
+    const QString path = QStringLiteral("pos/terminals");
+    const KeyedWrite write = keys->keyed(QStringLiteral("POST"), path, {.data = body});
+    auto call = api->post(path, write.args);
     auto raw = co_await std::move(call);
     auto response = ApiClient::convert<PosTerminalEntity>(raw, &unwrappedEntity<PosTerminalModel>);
-    co_return requireData(std::move(response.data), "the new terminal");
+    auto terminal = requireData(std::move(response.data), "the new terminal");
+    keys->settle(write);
+    co_return terminal;
 }
 
 QCoro::Task<std::optional<PosShiftEntity>> PosRepositoryImpl::getActiveShift(QString cashierId, QString terminalId) {

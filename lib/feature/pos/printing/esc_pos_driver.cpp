@@ -385,19 +385,30 @@ QByteArray EscPosDriver::renderTextSmart(const PrinterConfig &config, const QStr
 
 QByteArray EscPosDriver::buildItemLine(const ReceiptLineItem &item, int lineWidth, const PrinterConfig &config) const {
     const int nameWidth = lineWidth - 26;
+    const int rowWidth = lineWidth - 4;
     const QString itemName = singleLine(item.name);
     QByteArray out;
-    QString nameColumn;
+    QString nameColumn(std::max(0, nameWidth), QLatin1Char(' '));
+    QStringList below;
     if (hasKhmerChars(itemName)) {
         out += renderKhmerAsImage(config, itemName, 16);
-        nameColumn = QString(std::max(0, nameWidth), QLatin1Char(' '));
-    } else {
-        QString name = itemName;
-        if (name.size() > nameWidth) name = name.left(std::max(0, nameWidth - 1)) + QLatin1Char('.');
-        nameColumn = col(name, nameWidth, true);
+    } else if (!itemName.isEmpty()) {
+        // Every character of the name and its variant is printed, for a refund or an exchange:
+        // on further lines of its column, or, where the column is too narrow to read (58 mm),
+        // across the whole row above the figures.
+        constexpr int kReadableColumn = 12;
+        if (itemName.size() <= nameWidth) {
+            nameColumn = col(itemName, nameWidth, true);
+        } else if (nameWidth < kReadableColumn) {
+            out += cmdText(wrapped(itemName, rowWidth));
+        } else {
+            below = fittedTextLines(itemName, nameWidth, std::numeric_limits<int>::max());
+            if (!below.isEmpty()) nameColumn = col(below.takeFirst(), nameWidth, true);
+        }
     }
     out += cmdText(nameColumn + col(QString::number(item.qty), 4) + col(fmtPrice(item.unitPrice), 9) +
                    col(fmtPrice(item.lineTotal), 9) + QLatin1Char('\n'));
+    for (const QString &line : below) out += cmdText(line + QLatin1Char('\n'));
     if (item.itemDiscountPct && *item.itemDiscountPct > 0)
         out += cmdText(QStringLiteral("  Discount: ") + QString::number(std::llround(*item.itemDiscountPct)) +
                        QStringLiteral("%\n"));

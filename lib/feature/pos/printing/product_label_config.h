@@ -63,6 +63,8 @@ double effectiveMarginMm(LabelSize size, double marginMm);
 struct ProductLabelData {
     QString name;
     double price = 0.0;
+    // The top of the range of a product whose variants sell at different prices; `price` is its foot.
+    std::optional<double> priceTo;
     QString currencySymbol = QStringLiteral("$");
     QString barcode;
     std::optional<QString> sku;

@@ -36,6 +36,7 @@ constexpr double kQrSide = 24 * kPointsPerMm;
 constexpr double kQtyColumn = 22;
 constexpr double kPriceColumn = 40;
 constexpr double kTotalColumn = 40;
+constexpr double kReadableNameColumn = 60;
 
 const QColor kRuleGrey(0x75, 0x75, 0x75);
 const QColor kDiscountGrey(0x61, 0x61, 0x61);
@@ -217,8 +218,12 @@ private:
                           cell(QStringLiteral("Price"), kPriceColumn, Qt::AlignRight, true),
                           cell(QStringLiteral("Total"), kTotalColumn, Qt::AlignRight, true)},
                          widths);
+        // A name column too narrow to read a word in (57 mm) leaves the name a row of its own above
+        // the figures; either way the name and its variant wrap, and nothing of them is cut.
+        const bool nameAbove = nameWidth < kReadableNameColumn;
         for (const ReceiptLineItem &item : data_.items) {
-            rows << rowPiece({Cell{text(item.name, 9, false, Qt::AlignLeft, nameWidth), Qt::AlignLeft, 0, 1},
+            if (nameAbove) rows << text(item.name, 9, false, Qt::AlignLeft, width_);
+            rows << rowPiece({nameAbove ? Cell{} : Cell{text(item.name, 9, false, Qt::AlignLeft, nameWidth), Qt::AlignLeft, 0, 1},
                               cell(wholeNumber(double(item.qty)), kQtyColumn, Qt::AlignHCenter),
                               cell(receiptDollars(item.unitPrice), kPriceColumn, Qt::AlignRight),
                               cell(receiptDollars(item.lineTotal), kTotalColumn, Qt::AlignRight)},

@@ -103,7 +103,10 @@ QString ProductCreateBloc::toUserMessage(std::exception_ptr failure) {
     try {
         if (failure) std::rethrow_exception(failure);
     } catch (const UnknownOutcomeException &e) {
-        // The product may have been saved: "no connection" would invite a second one.
+        // The product may have been saved: "no connection" or "took too long" would invite a second one.
+        return errorMessage(e);
+    } catch (const ServerUnreachableException &e) {
+        // The machine has a network; only the store's server is not there.
         return errorMessage(e);
     } catch (const NetworkException &) {
         return QStringLiteral("No internet connection. Please check your network and try again.");

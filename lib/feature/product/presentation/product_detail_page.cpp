@@ -440,7 +440,11 @@ QWidget *ProductDetailPage::buildView(const ProductDetailState &state) {
     auto *marginBox = new QVBoxLayout(margins);
     const int margin = sideMargin(windowWidth);
     marginBox->setContentsMargins(margin, 16, margin, 0);
-    auto *sections = new ResponsiveProductDetailSections(*state.product, saving, sectionOptions(), margins);
+    auto options = sectionOptions();
+    const auto permissions = HolderScope::find<PermissionChecker>(this);
+    options.mayRequestListing = permissions && permissions->hasPermission(QStringLiteral("update"), kResource) &&
+                                permissions->hasPermission(QStringLiteral("publish"), kResource);
+    auto *sections = new ResponsiveProductDetailSections(*state.product, saving, std::move(options), margins);
     connect(sections, &ResponsiveProductDetailSections::marketplaceListingRequested, this,
             [this] { bloc_->add(MarketplaceListingRequested{}); });
     marginBox->addWidget(sections);

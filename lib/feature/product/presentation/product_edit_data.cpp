@@ -258,6 +258,16 @@ Json productEditData(const Product &p) {
             {"variants", std::move(variants)}};
 }
 
+std::optional<PriceRange> editDataVariantRange(const Json &data) {
+    const auto on = data.find("has_variants");
+    const auto rows = data.find("variants");
+    if (on == data.end() || *on != true || rows == data.end() || !rows->is_array() || rows->empty()) return std::nullopt;
+    QList<double> prices;
+    for (const auto &row : *rows)
+        if (row.is_object() && row.contains("price") && row["price"].is_number()) prices << row["price"].get<double>();
+    return positivePriceRange(prices).value_or(PriceRange{});
+}
+
 bool hasPrimaryCategory(const Json &editData) {
     if (!trimmedText(editData, "primary_category_id").isEmpty()) return true;
     const Json *category = entry(editData, "selected_primary_category");

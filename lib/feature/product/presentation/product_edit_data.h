@@ -12,6 +12,10 @@ namespace product {
 // nothing), prices as numbers, the status as its wire text.
 Json productEditData(const Product &product);
 
+// The price range of a product sold in variants, from the variant rows being edited; none for a
+// product without them. Rows without a price above 0 count as $0.00 when none has one.
+std::optional<PriceRange> editDataVariantRange(const Json &data);
+
 // The category is chosen: a non-blank "primary_category_id" or a "selected_primary_category".
 bool hasPrimaryCategory(const Json &editData);
 

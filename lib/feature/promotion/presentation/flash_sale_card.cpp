@@ -136,7 +136,9 @@ QColor FlashSaleCard::progressColor(double share) {
 }
 
 bool FlashSaleCard::isBoosted(const FlashSale &sale, const QDateTime &now) {
-    return sale.boostedUntil && *sale.boostedUntil > now;
+    // A sale that is over promotes nothing, whatever its boost's date says.
+    const bool over = sale.status == FlashSaleStatus::ended || sale.status == FlashSaleStatus::cancelled;
+    return !over && sale.boostedUntil && *sale.boostedUntil > now;
 }
 
 FlashSaleCard::TimeLine FlashSaleCard::timeLine(const FlashSale &sale, const QDateTime &now) {

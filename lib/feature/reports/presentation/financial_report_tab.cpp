@@ -345,6 +345,23 @@ QWidget *pieCard(const FinancialReport &report, QWidget *parent) {
                            QStringLiteral("pieTitle"), frame));
     auto *row = new QHBoxLayout;
     row->setSpacing(20);
+    // A pie holds parts of a whole: when the costs pass the revenue (a loss) there is no whole to
+    // share out, so the card says so in words and keeps the amounts.
+    double costs = 0;
+    bool negative = report.pieBasisAmount <= 0;
+    for (const auto &segment : report.pieSegments) {
+        if (segment.amount < 0) negative = true;
+        if (segment.key != QLatin1String("net_profit")) costs += segment.amount;
+    }
+    const bool loss = negative || MoneyFormatter::roundToCents(costs) > MoneyFormatter::roundToCents(report.pieBasisAmount);
+    if (loss) {
+        auto *words = text(i18n(QStringLiteral("reports.financial.breakdown_loss"),
+                                {{QStringLiteral("costs"), money(costs)}, {QStringLiteral("revenue"), money(report.pieBasisAmount)}}),
+                           QStringLiteral("font-size: 13px; color: %1;").arg(c.onSurfaceVariant.name()),
+                           QStringLiteral("pieLossNote"), frame);
+        words->setWordWrap(true);
+        column->addWidget(words);
+    }
     auto *chart = new RingChart(frame);
     chart->setObjectName(QStringLiteral("financialRing"));
     chart->setFixedSize(130, 130);
@@ -382,7 +399,8 @@ QWidget *pieCard(const FinancialReport &report, QWidget *parent) {
     }
     legend->addStretch(1);
     chart->setSections(sections);
-    row->addWidget(chart, 0, Qt::AlignTop);
+    if (loss) chart->hide();
+    else row->addWidget(chart, 0, Qt::AlignTop);
     row->addLayout(legend, 1);
     column->addLayout(row);
     return frame;

@@ -130,9 +130,7 @@ QWidget *InventoryReportTab::buildFilterPanel() {
 }
 
 void InventoryReportTab::retranslate() {
-    skus_->setLabel(i18n(QStringLiteral("reports.inventory.summary_skus")));
-    quantity_->setLabel(i18n(QStringLiteral("reports.inventory.summary_qty")));
-    low_->setLabel(i18n(QStringLiteral("reports.inventory.summary_low")));
+    labelChips(cubit_->state().summary.fromServer);
     setHeadings(inventory_report_tab_detail::kColumns);
     // Expiry days carry month names of the interface language.
     fillTable(cubit_->state().records);
@@ -156,11 +154,31 @@ void InventoryReportTab::render(const InventoryReportState &state, bool rowsChan
     showStatus(state);
     if (rowsChanged) fillTable(state.records);
 
-    // Figures of the whole report, as the server counts them, however many pages are shown.
+    // Figures of the whole report, as the server counts them, however many pages are shown; an
+    // answer without them gets the sums of the rows on screen, and the chips say so.
     skus_->setValue(QString::number(state.total));
-    quantity_->setValue(reportWholeNumber(state.summary.quantityAvailable));
-    low_->setValue(QString::number(state.summary.lowStockRows));
+    double quantity = state.summary.quantityAvailable;
+    int low = state.summary.lowStockRows;
+    if (!state.summary.fromServer) {
+        quantity = 0;
+        low = 0;
+        for (const InventoryReportRecord &record : state.records) {
+            quantity += record.quantityAvailable;
+            if (record.isLowStock) ++low;
+        }
+    }
+    labelChips(state.summary.fromServer);
+    quantity_->setValue(reportWholeNumber(quantity));
+    low_->setValue(QString::number(low));
     showPaging(state);
+}
+
+void InventoryReportTab::labelChips(bool wholeReport) {
+    skus_->setLabel(i18n(QStringLiteral("reports.inventory.summary_skus")));
+    quantity_->setLabel(i18n(wholeReport ? QStringLiteral("reports.inventory.summary_qty")
+                                         : QStringLiteral("reports.inventory.summary_qty_shown")));
+    low_->setLabel(i18n(wholeReport ? QStringLiteral("reports.inventory.summary_low")
+                                    : QStringLiteral("reports.inventory.summary_low_shown")));
 }
 
 void InventoryReportTab::fillTable(const QList<InventoryReportRecord> &records) {

@@ -52,6 +52,8 @@ private:
     void fillTable(const QList<InventoryReportRecord> &records);
     void fillRows(const QList<InventoryReportRecord> &records);
     void retranslate();
+    // The chips' names: of the whole report, or of the rows shown.
+    void labelChips(bool wholeReport);
 
     std::shared_ptr<InventoryReportCubit> cubit_;
     QCheckBox *switch_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "feature/roles/data/role_json.h"
+#include "shared/request_key.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +24,9 @@ Role requireRole(const ApiResponse<Json> &response) {
 }
 
 } // namespace
+
+RolesRepositoryImpl::RolesRepositoryImpl(std::shared_ptr<ApiClient> api)
+    : api_(std::move(api)), keys_(std::make_shared<RequestKeys>()) {}
 
 QCoro::Task<RoleListResult> RolesRepositoryImpl::listRoles(int limit, int page, std::optional<QString> search,
                                                            std::optional<QString> status) {
@@ -48,9 +52,14 @@ QCoro::Task<Role> RolesRepositoryImpl::createRole(QString code, std::optional<QS
     if (!code.isEmpty()) body["code"] = json::str(code);
     if (description && !description->isEmpty()) body["description"] = json::str(*description);
     if (!status.isEmpty()) body["status"] = json::str(status);
-    auto call = api_->post(QStringLiteral("roles"), {.data = JsonValue(body)});
+    auto keys = keys_;
+    const QString path = QStringLiteral("roles");
+    const KeyedWrite write = keys->keyed(QStringLiteral("POST"), path, {.data = JsonValue(std::move(body))});
+    auto call = api_->post(path, write.args);
     const auto response = co_await std::move(call);
-    co_return requireRole(response);
+    auto role = requireRole(response);
+    keys->settle(write);
+    co_return role;
 }
 
 QCoro::Task<Role> RolesRepositoryImpl::updateRole(QString id, std::optional<QString> code,

@@ -5,12 +5,15 @@
 #include <memory>
 
 class ApiClient;
+class RequestKeys;
 
 namespace roles {
 
+// A new role goes under a request key, so a retry after a lost answer makes one role; the other
+// writes set what they name, and a second delete finds nothing.
 class RolesRepositoryImpl final : public RolesRepository {
 public:
-    explicit RolesRepositoryImpl(std::shared_ptr<ApiClient> api) : api_(std::move(api)) {}
+    explicit RolesRepositoryImpl(std::shared_ptr<ApiClient> api);
 
     QCoro::Task<RoleListResult> listRoles(int limit, int page, std::optional<QString> search,
                                           std::optional<QString> status) override;
@@ -25,6 +28,7 @@ public:
 
 private:
     std::shared_ptr<ApiClient> api_;
+    std::shared_ptr<RequestKeys> keys_;
 };
 
 class PermissionCatalogRepositoryImpl final : public PermissionCatalogRepository {

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -393,7 +394,34 @@ DesktopNavRail::DesktopNavRail(std::shared_ptr<SellerNavigationCubit> navigation
     layout->addWidget(footer_);
 
     if (navigation_)
-        navigation_->listen(this, [this](const int &, const int &now) { setSelectedIndex(now); });
+        navigation_->listen(this, [this](const int &, const int &now) {
+            if (now != section_index::overview) landed_ = true;
+            setSelectedIndex(now);
+        });
+    // The guards show or hide as the rights arrive; the landing waits for them.
+    for (PermissionGuard *guard : std::as_const(guards_)) guard->installEventFilter(this);
+    QTimer::singleShot(0, this, [this] { landOnAnOpenPage(); });
+}
+
+bool DesktopNavRail::eventFilter(QObject *watched, QEvent *event) {
+    if (!landed_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        QTimer::singleShot(0, this, [this] { landOnAnOpenPage(); });
+    return QWidget::eventFilter(watched, event);
+}
+
+void DesktopNavRail::landOnAnOpenPage() {
+    if (landed_ || !navigation_ || navigation_->state() != section_index::overview) return;
+    if (showsItem(section_index::overview)) {
+        landed_ = true;
+        return;
+    }
+    for (const SellerSection &section : sellerSections()) {
+        if (section.index == section_index::overview || section.index == section_index::pos || !showsItem(section.index))
+            continue;
+        landed_ = true;
+        navigation_->select(section.index);
+        return;
+    }
 }
 
 QWidget *DesktopNavRail::addItem(QLayout *column, const SellerSection &section, std::function<QWidget *()> &badge) {

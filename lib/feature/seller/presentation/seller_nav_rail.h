@@ -113,10 +113,16 @@ public:
     // Whether the user sees the item of `index`: it is on the rail and its permission guard lets it show.
     bool showsItem(int index) const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void select(int index);
     void setSelectedIndex(int index);
     QWidget *addItem(QLayout *column, const SellerSection &section, std::function<QWidget *()> &badge);
+    // A member whose role does not open the overview starts on the first page it does open (the
+    // counter aside, which has its shift gate); once the member moves, the rail leaves it alone.
+    void landOnAnOpenPage();
 
     std::shared_ptr<SellerNavigationCubit> navigation_;
     int selectedIndex_ = 0;
@@ -125,6 +131,7 @@ private:
     QHash<int, SidebarItem *> items_;
     QHash<int, PermissionGuard *> guards_;
     bool platformShown_ = false;
+    bool landed_ = false;
 };
 
 } // namespace seller

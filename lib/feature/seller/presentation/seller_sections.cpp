@@ -83,16 +83,16 @@ QList<SellerSection> buildTable() {
         keyed(7, more, "seller.features.users", 0xF02E, 0xF02E, "user", "view", "/users"),
         keyed(8, more, "seller.features.shop_settings", 0xE8B8, 0xE8B8, "store", "update", "/settings"),
         platform(12, "seller.features.banners", true, 0xE8EB, "/banners"),
-        platform(13, "App Configuration", false, 0xE429, "/app-config"),
-        platform(14, "E-Product", false, 0xEA12, "/eproduct"),
-        platform(15, "Platform Categories", false, 0xE574, "/platform-categories"),
-        platform(16, "Delivery Config", false, 0xE558, "/delivery-config"),
-        platform(17, "Stores", false, 0xE563, "/stores"),
+        platform(13, "seller.features.app_config", true, 0xE429, "/app-config"),
+        platform(14, "seller.features.eproduct", true, 0xEA12, "/eproduct"),
+        platform(15, "seller.features.platform_categories", true, 0xE574, "/platform-categories"),
+        platform(16, "seller.features.delivery_config", true, 0xE558, "/delivery-config"),
+        platform(17, "seller.features.stores", true, 0xE563, "/stores"),
         platform(23, "seller.features.coin_platform", true, 0xE8E0, "/coin-platform"),
         platform(25, "seller.features.spin_game", true, 0xEB40, "/spin-games"),
         platform(27, "seller.features.coin_streak", true, 0xEFE8, "/coin-streak"),
-        platform(26, "Platform Notifications", false, 0xE7F7, "/platform-notifications"),
-        platform(28, "Store Subscriptions", false, 0xE7AF, "/subscriptions-admin"),
+        platform(26, "seller.features.platform_notifications", true, 0xE7F7, "/platform-notifications"),
+        platform(28, "seller.features.store_subscriptions", true, 0xE7AF, "/subscriptions-admin"),
         platform(30, "wallet.admin.nav", true, 0xE84F, "/withdrawals"),
     };
 }
@@ -174,7 +174,7 @@ std::optional<RailGroupTitle> railGroupTitle(SellerRailGroup group) {
     case SellerRailGroup::top: return std::nullopt;
     case SellerRailGroup::storeManagement: return RailGroupTitle{QStringLiteral("seller.sections.store_management")};
     case SellerRailGroup::moreTools: return RailGroupTitle{QStringLiteral("seller.sections.more_tools")};
-    case SellerRailGroup::platform: return RailGroupTitle{QStringLiteral("Platform Admin"), false};
+    case SellerRailGroup::platform: return RailGroupTitle{QStringLiteral("seller.sections.platform_admin")};
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/network/device_request_options.h"
 #include "feature/spin/data/spin_json.h"
+#include "shared/request_key.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -45,7 +46,8 @@ QString imageType(const QString &name) {
 
 namespace srd = spin_repository_detail;
 
-SpinAdminRepositoryImpl::SpinAdminRepositoryImpl(std::shared_ptr<ApiClient> api) : api_(std::move(api)) {}
+SpinAdminRepositoryImpl::SpinAdminRepositoryImpl(std::shared_ptr<ApiClient> api)
+    : api_(std::move(api)), keys_(std::make_shared<RequestKeys>()) {}
 
 QCoro::Task<QList<SpinGameSummary>> SpinAdminRepositoryImpl::listGames() {
     auto options = deviceRequestOptions();
@@ -63,10 +65,14 @@ QCoro::Task<QList<SpinGameSummary>> SpinAdminRepositoryImpl::listGames() {
 }
 
 QCoro::Task<SpinGameDetail> SpinAdminRepositoryImpl::createGame(JsonValue body) {
-    auto options = deviceRequestOptions();
-    auto call = api_->post(QStringLiteral("super-admin/spin/games"), {.data = body, .options = options});
+    auto keys = keys_;
+    const QString path = QStringLiteral("super-admin/spin/games");
+    const KeyedWrite write = keys->keyed(QStringLiteral("POST"), path, {.data = body, .options = deviceRequestOptions()});
+    auto call = api_->post(path, write.args);
     const auto response = co_await std::move(call);
-    co_return srd::single(response, &spinGameDetailFromJson);
+    auto game = srd::single(response, &spinGameDetailFromJson);
+    keys->settle(write);
+    co_return game;
 }
 
 QCoro::Task<SpinGameDetail> SpinAdminRepositoryImpl::getGame(QString gameId) {
@@ -98,13 +104,18 @@ QCoro::Task<SpinGameDetail> SpinAdminRepositoryImpl::activateGame(QString gameId
 }
 
 QCoro::Task<SpinItemData> SpinAdminRepositoryImpl::addItem(QString gameId, JsonValue itemBody) {
-    auto options = deviceRequestOptions();
     Json body = itemBody->is_object() ? *itemBody : Json::object();
     body.erase("game_id");
     body["game_id"] = json::str(gameId);
-    auto call = api_->post(QStringLiteral("super-admin/spin/items"), {.data = JsonValue(std::move(body)), .options = options});
+    auto keys = keys_;
+    const QString path = QStringLiteral("super-admin/spin/items");
+    const KeyedWrite write =
+        keys->keyed(QStringLiteral("POST"), path, {.data = JsonValue(std::move(body)), .options = deviceRequestOptions()});
+    auto call = api_->post(path, write.args);
     const auto response = co_await std::move(call);
-    co_return srd::single(response, &spinItemFromJson);
+    auto item = srd::single(response, &spinItemFromJson);
+    keys->settle(write);
+    co_return item;
 }
 
 QCoro::Task<SpinItemData> SpinAdminRepositoryImpl::updateItem(QString itemId, JsonValue itemBody) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 class ApiClient;
+class RequestKeys;
 
 namespace spin {
 
@@ -29,6 +30,7 @@ public:
 
 private:
     std::shared_ptr<ApiClient> api_;
+    std::shared_ptr<RequestKeys> keys_;  // of new games and items
 };
 
 } // namespace spin

@@ -4,6 +4,7 @@
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
 #include "core/state/detached.h"
+#include "core/utils/money_formatter.h"
 #include "core/utils/typed_number.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/app_network_image.h"
@@ -262,7 +263,8 @@ void SpinGameEditorPage::buildGeneralCard() {
     };
     // Whole numbers read by the shared number input: text that is no such number stays as typed,
     // is refused under the field on save and never becomes 0.
-    const auto numField = [&](const char *key, std::function<void(SpinGameDetail &, qint64)> write, bool negative = false) {
+    const auto numField = [&](const char *key, std::function<void(SpinGameDetail &, qint64)> write, bool negative = false,
+                              std::function<std::optional<QString>(qint64)> rule2 = {}) {
         const TypedNumberRule rule{.allowNegative = negative, .decimals = 0};
         const auto tooLarge = [](const TypedNumber &read) { return read.value && std::abs(*read.value) > double(INT_MAX); };
         auto *widget = textField(
@@ -271,10 +273,11 @@ void SpinGameEditorPage::buildGeneralCard() {
                 const TypedNumber read = readTypedNumber(text, rule);
                 if (!read.error && !tooLarge(read)) write(game, qint64(read.value.value_or(0.0)));
             },
-            [rule, tooLarge](const QString &text) -> std::optional<QString> {
+            [rule, tooLarge, rule2](const QString &text) -> std::optional<QString> {
                 const TypedNumber read = readTypedNumber(text, rule);
                 if (read.error) return read.error;
                 if (tooLarge(read)) return i18n(QStringLiteral("spin_admin.number_too_large"));
+                if (rule2) return rule2(qint64(read.value.value_or(0.0)));
                 return std::nullopt;
             });
         new NumberInput(widget->lineEdit(), rule);
@@ -302,7 +305,17 @@ void SpinGameEditorPage::buildGeneralCard() {
     column->addLayout(enabledRow);
     column->addWidget(new SpinResponsiveRow(
         {numField("cost_per_spin", [](SpinGameDetail &g, qint64 v) { g.costPerSpin = v; }),
-         numField("free_per_day", [](SpinGameDetail &g, qint64 v) { g.freeSpinsPerDay = int(std::clamp<qint64>(v, 0, INT_MAX)); })},
+         // The free spins are part of the day's spins: never more of them than the daily maximum.
+         numField("free_per_day", [](SpinGameDetail &g, qint64 v) { g.freeSpinsPerDay = int(std::clamp<qint64>(v, 0, INT_MAX)); }, false,
+                  [self](qint64 free) -> std::optional<QString> {
+                      const CustomTextField *max = self ? self->field(QStringLiteral("max_per_day")) : nullptr;
+                      if (!max) return std::nullopt;
+                      const TypedNumber daily = readTypedNumber(max->text(), TypedNumberRule{.allowNegative = false, .decimals = 0});
+                      if (daily.error || !daily.value) return std::nullopt;
+                      const double most = *daily.value == 0 ? 10 : *daily.value;  // 0 stands for the default
+                      if (double(free) <= most) return std::nullopt;
+                      return i18n(QStringLiteral("spin_admin.free_above_max"), {{QStringLiteral("max"), MoneyFormatter::formatNumber(most, 0)}});
+                  })},
         12, inner));
     column->addWidget(new SpinResponsiveRow(
         {numField("max_per_day", [](SpinGameDetail &g, qint64 v) { g.maxSpinsPerDay = int(std::clamp<qint64>(v, 0, INT_MAX)); }),

@@ -14,7 +14,7 @@
 #include "feature/spin/domain/spin_admin_repository.h"
 #include "feature/spin/presentation/spin_game_editor_cubit.h"
 #include "feature/spin/presentation/spin_layout.h"
-#include "shared/media_picker.h"
+#include "shared/gallery_image_picker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,6 +52,8 @@ QLabel *caption(const char *key, QWidget *parent, double size = 12) {
 constexpr TypedNumberRule kValueRule{.decimals = 2};
 constexpr TypedNumberRule kWeightRule{.decimals = 0};
 constexpr double kMaxWeight = 1'000'000'000;
+// A slice's picture is drawn small on the wheel: wider ones are scaled down before upload.
+constexpr int kSliceImageMaxWidth = 512;
 
 double decimalOf(const QString &text) {
     const auto value = readTypedNumber(text, kValueRule).value;
@@ -408,14 +410,20 @@ QWidget *SpinItemEditorForm::buildImageField() {
 
 QCoro::Task<> SpinItemEditorForm::pickAndUpload() {
     QPointer<SpinItemEditorForm> self(this);
-    std::optional<PickedFile> picked;
-    try {
-        picked = co_await MediaPicker::system()->pickImage(PickerSource::gallery, 85);
-    } catch (const std::exception &e) {
-        if (self) AppMessage::error(this, errorMessage(e));
+    // The shared picker: a file too large, or one that cannot be read, is refused in words, and
+    // what goes up is its reduced copy, drawn on every customer's wheel.
+    GalleryImageRequest request;
+    request.quality = 85;
+    request.label = sifd::t("spin_admin.image");
+    request.maxWidth = sifd::kSliceImageMaxWidth;
+    auto picking = pickGalleryImage(std::move(request));
+    const GalleryImage picked = co_await std::move(picking);
+    if (!self) co_return;
+    if (picked.errorKey) {
+        AppMessage::error(self, galleryImageErrorText(picked));
         co_return;
     }
-    if (!self || !picked) co_return;
+    if (!picked.path) co_return;
     auto repository = sl.maybeGet<SpinAdminRepository>();
     if (!repository) co_return;
     uploading_ = true;
@@ -423,7 +431,7 @@ QCoro::Task<> SpinItemEditorForm::pickAndUpload() {
     std::optional<SpinUploadedImage> uploaded;
     std::optional<QString> failure;
     try {
-        uploaded = co_await repository->uploadItemImage(picked->path);
+        uploaded = co_await repository->uploadItemImage(*picked.path);
     } catch (const std::exception &e) {
         failure = errorMessage(e);
     }

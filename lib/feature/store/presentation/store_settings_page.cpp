@@ -451,7 +451,8 @@ StoreForm::StoreForm(StoreSettingsPage *page, StoreModel store, QWidget *parent)
                                QStringLiteral("subscriptionRow"), [self] { if (self) self->openSubscription(); }, inner);
     plan->setStyleSheet(QStringLiteral("QFrame#subscriptionRow { background: palette(base); border: 1px solid palette(midlight); border-radius: 16px; }"));
     plan->layout()->setContentsMargins(16, 12, 16, 12);
-    column->addWidget(plan);
+    // Buying or cancelling the plan spends the store's money: a right of its own.
+    column->addWidget(new PermissionGuard(plan, QStringLiteral("subscription"), QStringLiteral("manage"), PermissionGuardMode::hide, inner));
 
     save_ = CustomButtons::primaryElevatedButton(i18n(QStringLiteral("store.save_button")), [self] {
         if (self) detached(self->submit(), "[StoreSettingsPage]");
@@ -517,24 +518,28 @@ StoreForm::StoreForm(StoreSettingsPage *page, StoreModel store, QWidget *parent)
 void StoreForm::followRights() {
     const auto checker = HolderScope::find<PermissionChecker>(this);
     if (!checker) {
-        applyRights(true);
+        applyRights(true, true);
         return;
     }
     const std::weak_ptr<PermissionChecker> weak = checker;
     checker->listenToPermissions(this, [this, weak] {
-        if (const auto now = weak.lock()) applyRights(now->hasPermission(QStringLiteral("update"), QStringLiteral("store")));
+        if (const auto now = weak.lock())
+            applyRights(now->hasPermission(QStringLiteral("update"), QStringLiteral("store")),
+                        now->hasPermission(QStringLiteral("manage"), QStringLiteral("payout")));
     });
-    applyRights(checker->hasPermission(QStringLiteral("update"), QStringLiteral("store")));
+    applyRights(checker->hasPermission(QStringLiteral("update"), QStringLiteral("store")),
+                checker->hasPermission(QStringLiteral("manage"), QStringLiteral("payout")));
 }
 
-void StoreForm::applyRights(bool canEdit) {
+void StoreForm::applyRights(bool canEdit, bool canChangePayouts) {
     canEdit_ = canEdit;
     for (auto *field : {name_, description_, address_, phone_, email_}) {
         if (auto *line = field->lineEdit()) line->setReadOnly(!canEdit);
         if (auto *plain = field->plainTextEdit()) plain->setReadOnly(!canEdit);
     }
     status_->setEnabled(canEdit);
-    if (bakongCard_) bakongCard_->setCanChange(canEdit);
+    // Where the store's money goes is the payout right's, not the settings editor's.
+    if (bakongCard_) bakongCard_->setCanChange(canChangePayouts);
     refreshImages();
 }
 

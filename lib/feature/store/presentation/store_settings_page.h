@@ -104,7 +104,7 @@ public:
 
 private:
     void followRights();
-    void applyRights(bool canEdit);
+    void applyRights(bool canEdit, bool canChangePayouts);
     void refreshImages();
     void dropPickedImages();
     // Picks into `slot`, at most `maxWidth` wide.

@@ -22,6 +22,15 @@ QColor statusColour(const QString &status) {
     return QColor(0x75, 0x75, 0x75);
 }
 
+} // namespace store_card_detail
+
+QString StoreCard::statusText(const QString &status) {
+    const QString key = QStringLiteral("store_management.statuses.") + status;
+    return Localization::instance().hasTranslation(key) ? i18n(key) : status;
+}
+
+namespace store_card_detail {
+
 QLabel *smallLine(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
@@ -59,7 +68,7 @@ StoreCard::StoreCard(AdminStore store, bool actionLoading, std::function<void(St
     name->setWordWrap(true);
     top->addWidget(name, 1);
     const QColor colour = statusColour(store_.status);
-    auto *badge = new QLabel(store_.status, this);
+    auto *badge = new QLabel(statusText(store_.status), this);
     badge->setObjectName(QStringLiteral("storeStatus"));
     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px; font-size: 12px;")
                              .arg(colour.name(), QColor(colour.red(), colour.green(), colour.blue(), 30).name(QColor::HexArgb)));
@@ -70,7 +79,8 @@ StoreCard::StoreCard(AdminStore store, bool actionLoading, std::function<void(St
     column->addWidget(code);
     if (store_.contactEmail) column->addWidget(smallLine(*store_.contactEmail, this));
     if (store_.phone) column->addWidget(smallLine(*store_.phone, this));
-    if (store_.kycStatus) column->addWidget(smallLine(QStringLiteral("KYC: ") + *store_.kycStatus, this));
+    if (store_.kycStatus)
+        column->addWidget(smallLine(i18n(QStringLiteral("store_management.kyc"), {{QStringLiteral("status"), *store_.kycStatus}}), this));
 
     auto *actions = new QHBoxLayout;
     actions->addStretch();
@@ -85,7 +95,7 @@ StoreCard::StoreCard(AdminStore store, bool actionLoading, std::function<void(St
     status_->setObjectName(QStringLiteral("storeStatusMenu"));
     status_->setPopupMode(QToolButton::InstantPopup);
     status_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    status_->setText(QStringLiteral("Status"));
+    status_->setText(i18n(QStringLiteral("store_management.status_menu")));
     status_->setMinimumHeight(30);
     status_->setEnabled(!actionLoading);
     if (actionLoading) {
@@ -96,7 +106,8 @@ StoreCard::StoreCard(AdminStore store, bool actionLoading, std::function<void(St
     }
     auto *menu = new QMenu(status_);
     for (const StoreStatus next : menuStatuses()) {
-        auto *action = menu->addAction(QStringLiteral("Set ") + storeStatusName(next));
+        auto *action = menu->addAction(
+            i18n(QStringLiteral("store_management.set_status"), {{QStringLiteral("status"), statusText(storeStatusName(next))}}));
         action->setData(int(next));
         connect(action, &QAction::triggered, this, [onStatusChange, next] {
             if (onStatusChange) onStatusChange(next);

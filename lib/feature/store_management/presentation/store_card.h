@@ -24,6 +24,8 @@ public:
     QPushButton *manageButton() const { return manage_; }
     // The statuses the menu offers, in menu order.
     QList<StoreStatus> menuStatuses() const;
+    // A status word of the server in the current language; one without a translation as it came.
+    static QString statusText(const QString &status);
 
 private:
     AdminStore store_;

@@ -12,6 +12,7 @@
 #include "core/widgets/easy_refresh_controller.h"
 #include "core/widgets/easy_refresher.h"
 #include "core/widgets/icon_font.h"
+#include "core/widgets/retranslate.h"
 #include "feature/store_management/domain/store_management_repository.h"
 #include "feature/store_management/presentation/store_admin_hub_page.h"
 #include "feature/store_management/presentation/store_card.h"
@@ -37,16 +38,16 @@ constexpr int kSearchDebounceMs = 350;
 constexpr int kLoadMoreDistance = 100;
 
 struct ChipLook {
-    const char *label;
+    const char *labelKey;
     std::optional<QString> status;
     QColor colour;
 };
 
 QList<ChipLook> chipLooks(const QColor &primary) {
-    return {{"All", std::nullopt, primary},
-            {"Active", QStringLiteral("active"), QColor(0x2e, 0x7d, 0x32)},
-            {"Inactive", QStringLiteral("inactive"), QColor(0x75, 0x75, 0x75)},
-            {"Suspended", QStringLiteral("suspended"), QColor(0xc6, 0x28, 0x28)}};
+    return {{"store_management.chips.all", std::nullopt, primary},
+            {"store_management.chips.active", QStringLiteral("active"), QColor(0x2e, 0x7d, 0x32)},
+            {"store_management.chips.inactive", QStringLiteral("inactive"), QColor(0x75, 0x75, 0x75)},
+            {"store_management.chips.suspended", QStringLiteral("suspended"), QColor(0xc6, 0x28, 0x28)}};
 }
 
 QString chipStyle(const QColor &colour, bool selected) {
@@ -86,7 +87,8 @@ StoreManagementPage::StoreManagementPage(QWidget *parent) : QWidget(parent) {
     reload->setAutoRaise(true);
     reload->setToolTip(i18n(QStringLiteral("store_management.refresh")));
     connect(reload, &QToolButton::clicked, this, [this] { refresh(); });
-    page->addWidget(new CustomAppBar(i18n(QStringLiteral("seller.sections.store_management")), {reload}, nullptr, this));
+    auto *bar = new CustomAppBar(i18n(QStringLiteral("seller.sections.store_management")), {reload}, nullptr, this);
+    page->addWidget(bar);
 
     auto *top = new QVBoxLayout;
     top->setContentsMargins(16, 12, 16, 4);
@@ -94,7 +96,7 @@ StoreManagementPage::StoreManagementPage(QWidget *parent) : QWidget(parent) {
     auto *searchRow = new QHBoxLayout;
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("storeSearch"));
-    search_->setPlaceholderText(QStringLiteral("Search stores…"));
+    setTranslatedText(search_, QStringLiteral("store_management.search_hint"));
     search_->addAction(materialGlyphIcon(QChar(0xe8b6), QColor(0x75, 0x75, 0x75), 20), QLineEdit::LeadingPosition);
     search_->setMinimumHeight(40);
     searchRow->addWidget(search_, 1);
@@ -128,7 +130,8 @@ StoreManagementPage::StoreManagementPage(QWidget *parent) : QWidget(parent) {
     chips->setContentsMargins(0, 2, 0, 2);
     chips->setSpacing(8);
     for (const ChipLook &look : chipLooks(palette().color(QPalette::Highlight))) {
-        auto *chip = new QPushButton(QString::fromLatin1(look.label), chipRow);
+        auto *chip = new QPushButton(chipRow);
+        setTranslatedText(chip, QString::fromLatin1(look.labelKey));
         chip->setObjectName(QStringLiteral("storeChip"));
         chip->setProperty("chipStatus", look.status ? *look.status : QString());
         chip->setProperty("chipColour", look.colour);
@@ -163,13 +166,15 @@ StoreManagementPage::StoreManagementPage(QWidget *parent) : QWidget(parent) {
     errorText_->setAlignment(Qt::AlignCenter);
     errorText_->setMaximumWidth(420);
     errorColumn->addWidget(errorText_, 0, Qt::AlignHCenter);
-    auto *retry = new QPushButton(QStringLiteral("Retry"), errorPanel);
+    auto *retry = new QPushButton(errorPanel);
+    setTranslatedText(retry, QStringLiteral("store_management.retry"));
     retry->setObjectName(QStringLiteral("retryStores"));
     connect(retry, &QPushButton::clicked, this, [this] { detached(cubit_->load(true), kLog); });
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
     area_->addWidget(centred(errorPanel, areaHolder));
 
-    auto *empty = new QLabel(QStringLiteral("No stores found"));
+    auto *empty = new QLabel;
+    setTranslatedText(empty, QStringLiteral("store_management.empty"));
     empty->setObjectName(QStringLiteral("noStores"));
     empty->setStyleSheet(QStringLiteral("color: #757575;"));
     area_->addWidget(centred(empty, areaHolder));
@@ -205,6 +210,12 @@ StoreManagementPage::StoreManagementPage(QWidget *parent) : QWidget(parent) {
     page->addWidget(areaHolder, 1);
 
     cubit_->listen(this, [this](const StoreManagementState &, const StoreManagementState &now) { render(now); });
+    // The cards are drawn again in the new language; no card's own signal is running then.
+    onLanguageChange(this, [this, bar, reload] {
+        bar->setTitle(i18n(QStringLiteral("seller.sections.store_management")));
+        reload->setToolTip(i18n(QStringLiteral("store_management.refresh")));
+        render(cubit_->state());
+    });
     render(cubit_->state());
     detached(cubit_->load(true), kLog);
 }
@@ -258,7 +269,7 @@ void StoreManagementPage::render(const StoreManagementState &state) {
     if (state.status == StoreManagementStatus::loading && none) {
         area_->setCurrentIndex(0);
     } else if (state.status == StoreManagementStatus::error && none) {
-        errorText_->setText(state.error.value_or(QStringLiteral("Failed to load stores")));
+        errorText_->setText(state.error.value_or(i18n(QStringLiteral("store_management.load_failed"))));
         area_->setCurrentIndex(1);
     } else if (none) {
         area_->setCurrentIndex(2);
@@ -315,7 +326,7 @@ void StoreManagementPage::changeStatus(QString storeId, QString storeName, int s
         }
         const bool ok = co_await cubit->updateStatus(id, next);
         if (ok || !page) co_return;
-        AppMessage::error(page, cubit->state().error.value_or(QStringLiteral("Failed")));
+        AppMessage::error(page, cubit->state().error.value_or(i18n(QStringLiteral("store_management.status_failed"))));
     };
     detached(run(self, cubit_, std::move(storeId), std::move(storeName), StoreStatus(status)), kLog);
 }

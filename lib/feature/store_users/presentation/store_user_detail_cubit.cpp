@@ -1,8 +1,10 @@
 #include "feature/store_users/presentation/store_user_detail_cubit.h"
 
+#include "core/errors/app_exception.h"
 #include "core/errors/error_message.h"
 #include "core/state/when_all.h"
 
+#include <QDebug>
 #include <QSet>
 
 namespace store_users {
@@ -155,6 +157,18 @@ QCoro::Task<> StoreUserDetailCubit::deleteUser(QString userId) {
     }
 }
 
+QCoro::Task<StoreUserDetail> StoreUserDetailCubit::effectiveDetail(QString userId, StoreUserDetail before) {
+    // The effective rights are the server's sum of the roles and the direct grants: read again
+    // after the roles move. A failed read leaves the change made and the figures as they were.
+    try {
+        auto reading = users_->getStoreUserDetail(std::move(userId));
+        co_return co_await std::move(reading);
+    } catch (const AppException &e) {
+        qWarning().noquote() << "[StoreUserDetailCubit] effective rights not read again:" << errorMessage(e);
+    }
+    co_return before;
+}
+
 QCoro::Task<> StoreUserDetailCubit::roleChange(QString userId, QStringList roleIds, bool grant) {
     auto self = keepAlive();
     const auto before = requireLoaded();
@@ -171,8 +185,10 @@ QCoro::Task<> StoreUserDetailCubit::roleChange(QString userId, QStringList roleI
     try {
         auto changing = grant ? users_->grantStoreUserRoles(request, userId) : users_->revokeStoreUserRoles(request, userId);
         auto roles = co_await std::move(changing);
+        auto rereading = effectiveDetail(userId, before->detail);
+        auto detail = co_await std::move(rereading);
         auto data = *detailDataOf(state());
-        data.detail = before->detail;
+        data.detail = std::move(detail);
         data.roles = std::move(roles);
         emit(StoreUserDetailActionSuccess{std::move(data), grant ? QStringLiteral("Roles granted.")
                                                                       : QStringLiteral("Roles revoked.")});
@@ -203,8 +219,10 @@ QCoro::Task<> StoreUserDetailCubit::revokeAllRoles(QString userId) {
     try {
         auto revoking = users_->revokeAllStoreUserRoles(userId);
         auto roles = co_await std::move(revoking);
+        auto rereading = effectiveDetail(userId, before->detail);
+        auto detail = co_await std::move(rereading);
         auto data = *detailDataOf(state());
-        data.detail = before->detail;
+        data.detail = std::move(detail);
         data.roles = std::move(roles);
         emit(StoreUserDetailActionSuccess{std::move(data), QStringLiteral("All roles revoked.")});
     } catch (const std::exception &e) {

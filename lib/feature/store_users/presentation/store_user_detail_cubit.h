@@ -99,6 +99,7 @@ private:
     QCoro::Task<QList<StoreRoleWithPermissions>> loadAvailableRoles();
     std::optional<StoreUserDetailData> requireLoaded() const;
     QCoro::Task<> roleChange(QString userId, QStringList roleIds, bool grant);
+    QCoro::Task<StoreUserDetail> effectiveDetail(QString userId, StoreUserDetail before);
     QCoro::Task<> permissionChange(QString userId, QStringList permissionIds, int kind);
 
     std::shared_ptr<StoreUsersRepository> users_;

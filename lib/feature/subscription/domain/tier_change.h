@@ -1,22 +1,29 @@
 #pragma once
 
-// What a manual tier change does to a store's plan, by the rule the server books it with, so the
-// question before it can name the amount and the end date. A paid period still running is kept:
-// the store moves to the new tier now, keeps its end, and pays the difference of the two tiers'
-// prices at the period's interval for the whole days left (a day begun counts; a month is 30
-// days, a year 365), to the cent with halves up; a move down books nothing and refunds nothing,
-// and the interval chosen bills the periods after it. With no paid time left a new period of the
-// chosen interval starts now at its full price. The free tier drops the store at once.
+// What a manual tier change does to a store's plan, as the server quotes it before the question:
+// the server alone prices a change, and books it only while its own price and end are the ones the
+// question named. A paid period still running is kept and only the price difference for its days
+// left is booked; with no paid time left a new period starts now at the full price (also to renew
+// the store's own tier once its period ended); the free tier drops the store at once.
 
 #include "feature/subscription/domain/entities/admin_subscription_detail.h"
-#include "feature/subscription/domain/entities/admin_subscription_entities.h"
 
 #include <optional>
 
 namespace subscription {
 
+// A pending invoice for the tier a change moves to; the change does not settle it.
+struct PendingOfTier {
+    QString id;
+    QString interval = QStringLiteral("month");
+    double amount = 0.0;
+    QString reference;
+    bool operator==(const PendingOfTier &) const = default;
+};
+
 struct TierChange {
-    enum class Kind { keepsPeriod, newPeriod, toFree };
+    // unpriced: the server gave no quote; it books by its own rule and the question says so.
+    enum class Kind { keepsPeriod, newPeriod, toFree, unpriced };
     Kind kind = Kind::newPeriod;
     QString fromTier;
     QString tier;
@@ -25,23 +32,25 @@ struct TierChange {
     // keepsPeriod: the end kept; newPeriod: the new period's end; toFree: the end of the paid
     // time given up, none when no paid period runs.
     std::optional<QDateTime> end;
+    // The end the server stores, as the write names it back; none on the free tier.
+    std::optional<QDateTime> storedEnd;
     // The manual paid invoice, none when nothing is booked.
     std::optional<double> amount;
-    // keepsPeriod: the whole days the difference is paid for.
+    // The whole days of paid time left.
     int daysLeft = 0;
+    bool suspended = false;
+    std::optional<PendingOfTier> pending;
     bool operator==(const TierChange &) const = default;
 };
 
 // Whether `tier` on `interval` is the plan the store is on (the free tier has no interval).
 bool isCurrentPlan(const DetailPlan &plan, const QString &tier, const QString &interval);
-
-// The change to `tier` on `interval` at `now`, priced from `plans`; none when `tier` is not
-// among them.
-std::optional<TierChange> tierChangeOf(const DetailPlan &plan, const QList<AdminPlanConfig> &plans, const QString &tier,
-                                       const QString &interval, const QDateTime &now);
+// Whether choosing `tier` on `interval` would change nothing at `now`: the store's own plan while
+// its paid period runs, or the free tier it is on. Its own paid plan once ended is a renewal.
+bool changesNothing(const DetailPlan &plan, const QString &tier, const QString &interval, const QDateTime &now);
 
 // Whether the detail the server answered after the change shows what `change` said: the tier,
-// the end (to the day for a new period), and the one invoice booked to the cent, or none.
+// the end, and the one invoice booked to the cent, or none.
 bool bookedAsSaid(const TierChange &change, const AdminSubscriptionDetail &before, const AdminSubscriptionDetail &after);
 
 } // namespace subscription

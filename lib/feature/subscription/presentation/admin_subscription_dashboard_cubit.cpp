@@ -106,15 +106,33 @@ QCoro::Task<> AdminSubscriptionDashboardCubit::loadMore() {
     }));
 }
 
-QCoro::Task<bool> AdminSubscriptionDashboardCubit::confirmInvoice(QString id) {
-    return invoiceAction(std::move(id), std::nullopt);
+QCoro::Task<std::optional<InvoiceBooking>> AdminSubscriptionDashboardCubit::quoteInvoice(QString id) {
+    auto self = keepAlive();
+    emit(with(state(), [](auto &s) { s.error.reset(); }));
+    QString failure;
+    try {
+        auto call = repository_->quoteInvoice(id);
+        auto booking = co_await std::move(call);
+        if (isClosed()) co_return std::nullopt;
+        co_return booking;
+    } catch (...) {
+        failure = errorMessage(std::current_exception());
+    }
+    if (isClosed()) co_return std::nullopt;
+    emit(with(state(), [&failure](auto &s) { s.error = failure; }));
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> AdminSubscriptionDashboardCubit::confirmInvoice(QString id, std::optional<InvoiceBooking> quoted) {
+    return invoiceAction(std::move(id), std::nullopt, std::move(quoted));
 }
 
 QCoro::Task<bool> AdminSubscriptionDashboardCubit::rejectInvoice(QString id, QString reason) {
-    return invoiceAction(std::move(id), std::move(reason));
+    return invoiceAction(std::move(id), std::move(reason), std::nullopt);
 }
 
-QCoro::Task<bool> AdminSubscriptionDashboardCubit::invoiceAction(QString id, std::optional<QString> rejectReason) {
+QCoro::Task<bool> AdminSubscriptionDashboardCubit::invoiceAction(QString id, std::optional<QString> rejectReason,
+                                                                 std::optional<InvoiceBooking> quoted) {
     auto self = keepAlive();
     if (state().isSubmitting) co_return false;
     emit(with(state(), [](auto &s) {
@@ -125,7 +143,7 @@ QCoro::Task<bool> AdminSubscriptionDashboardCubit::invoiceAction(QString id, std
     bool done = false;
     std::optional<RequestGeneration::Ticket> ticket;
     try {
-        auto call = rejectReason ? repository_->rejectInvoice(id, *rejectReason) : repository_->confirmInvoice(id);
+        auto call = rejectReason ? repository_->rejectInvoice(id, *rejectReason) : repository_->confirmInvoice(id, quoted);
         co_await std::move(call);
         done = true;
         // The store's row changed with it: the list's first page comes again with the figures,

@@ -3,6 +3,7 @@
 #include "core/state/cubit.h"
 #include "core/state/request_generation.h"
 #include "feature/subscription/domain/entities/admin_subscription_entities.h"
+#include "feature/subscription/domain/invoice_booking.h"
 
 #include <memory>
 #include <optional>
@@ -43,8 +44,12 @@ public:
     QCoro::Task<> setSearch(QString text);
     QCoro::Task<> loadMore();
 
-    // True once the server took the action; a failed reload afterwards only sets `error`.
-    QCoro::Task<bool> confirmInvoice(QString id);
+    // What confirming the invoice books now, as the server quotes it; none (the failure in `error`)
+    // when it cannot be read.
+    QCoro::Task<std::optional<InvoiceBooking>> quoteInvoice(QString id);
+    // True once the server took the action; a failed reload afterwards only sets `error`. With
+    // `quoted` the server books only what the quote named.
+    QCoro::Task<bool> confirmInvoice(QString id, std::optional<InvoiceBooking> quoted = std::nullopt);
     QCoro::Task<bool> rejectInvoice(QString id, QString reason);
     // The number of sellers reached, or none when it failed.
     QCoro::Task<std::optional<int>> broadcast(QString tier, QString title, QString message);
@@ -53,7 +58,7 @@ private:
     QCoro::Task<> reloadList();
     // The first page of the list, with the figures and pending invoices too when asked.
     QCoro::Task<> reload(bool withFigures);
-    QCoro::Task<bool> invoiceAction(QString id, std::optional<QString> rejectReason);
+    QCoro::Task<bool> invoiceAction(QString id, std::optional<QString> rejectReason, std::optional<InvoiceBooking> quoted);
 
     std::shared_ptr<AdminSubscriptionRepository> repository_;
     RequestGeneration listGeneration_;

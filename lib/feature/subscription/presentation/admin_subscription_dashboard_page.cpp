@@ -79,6 +79,29 @@ QWidget *sectionTitle(const QString &name, QChar glyph, const QString &text, QWi
     return row;
 }
 
+// What confirming a payment books: the period it runs to and from when, the paid days another tier
+// gives up, a suspension that stays, and a change by hand to the same tier since it was asked for.
+QString confirmQuestion(const InvoiceBooking &booking, double amount, const QString &store) {
+    const QString money = planMoney(booking.priced ? booking.amount : amount);
+    if (!booking.priced) return t("confirm_unpriced", {{QStringLiteral("amount"), money}, {QStringLiteral("store"), store}});
+    const QVariantMap args{{QStringLiteral("amount"), money},
+                           {QStringLiteral("store"), store},
+                           {QStringLiteral("tier"), tierLabel(booking.tier)},
+                           {QStringLiteral("interval"), intervalLabel(booking.interval)},
+                           {QStringLiteral("from"), planDate(booking.paidEnd)},
+                           {QStringLiteral("end"), planDate(booking.periodEnd)}};
+    QString message = t(booking.extendsPaid ? "confirm_extends" : "confirm_starts", args);
+    if (booking.daysGivenUp > 0)
+        message += QLatin1Char(' ') + t("confirm_gives_up", {{QStringLiteral("count"), booking.daysGivenUp},
+                                                             {QStringLiteral("from"), tierLabel(booking.fromTier)},
+                                                             {QStringLiteral("until"), planDate(booking.paidEnd)}});
+    if (booking.bookedByHandAt)
+        message += QLatin1Char(' ') + t("confirm_by_hand", {{QStringLiteral("tier"), tierLabel(booking.tier)},
+                                                            {QStringLiteral("date"), planDate(booking.bookedByHandAt)}});
+    if (booking.suspended) message += QLatin1Char(' ') + t("confirm_suspended");
+    return message;
+}
+
 } // namespace dashboard_page_detail
 
 DashboardView::DashboardView(std::shared_ptr<AdminSubscriptionDashboardCubit> cubit, QWidget *parent)
@@ -377,20 +400,24 @@ void DashboardView::openDetail(const QString &storeId, const QString &storeName)
 
 void DashboardView::confirm(const AdminPendingInvoice &invoice) {
     auto run = [](QPointer<DashboardView> self, std::shared_ptr<AdminSubscriptionDashboardCubit> cubit, QString id,
-                  QString amount, QString store) -> QCoro::Task<> {
-        // Confirming books the payment and starts the paid plan: it asks first.
-        QPointer<ModalSheet> question = askBeforeAction(
-            self, {.title = dashboard_page_detail::t("confirm_title"),
-                   .message = dashboard_page_detail::t("confirm_body", {{QStringLiteral("amount"), amount}, {QStringLiteral("store"), store}}),
-                   .confirmText = i18n(QStringLiteral("subscription_admin.invoice.confirm"))});
+                  double amount, QString store) -> QCoro::Task<> {
+        // Confirming books the payment and a period of the plan: it asks first, naming what the
+        // server will store.
+        auto quoting = cubit->quoteInvoice(id);
+        const std::optional<InvoiceBooking> booking = co_await std::move(quoting);
+        if (!booking || !self) co_return;
+        QPointer<ModalSheet> question =
+            askBeforeAction(self, {.title = dashboard_page_detail::t("confirm_title"),
+                                   .message = dashboard_page_detail::confirmQuestion(*booking, amount, store),
+                                   .confirmText = i18n(QStringLiteral("subscription_admin.invoice.confirm"))});
         if (!question) co_return;
         auto answering = question->result();
         const bool confirmed = (co_await std::move(answering)).toBool();
         if (!confirmed || !self) co_return;
-        const bool done = co_await cubit->confirmInvoice(id);
-        if (done && self) showSnack(self, dashboard_page_detail::t("confirmed"));
+        const bool done = co_await cubit->confirmInvoice(id, booking);
+        if (done && self) showSnack(self, dashboard_page_detail::t(booking->suspended ? "confirmed_suspended" : "confirmed"));
     };
-    detached(run(QPointer<DashboardView>(this), cubit_, invoice.id, planMoney(invoice.amount), invoice.storeName),
+    detached(run(QPointer<DashboardView>(this), cubit_, invoice.id, invoice.amount, invoice.storeName),
              dashboard_page_detail::kDashboardLog);
 }
 

@@ -1,7 +1,6 @@
 #include "feature/subscription/presentation/admin_subscription_detail_cubit.h"
 
 #include "core/errors/app_exception.h"
-#include "core/i18n/i18n.h"
 #include "feature/subscription/domain/repositories/admin_subscription_repository.h"
 
 namespace subscription {
@@ -60,13 +59,11 @@ QCoro::Task<std::optional<TierChange>> AdminSubscriptionDetailCubit::quoteTier(Q
     }));
     QString failure;
     try {
-        auto call = repository_->listPlans();
-        const auto plans = co_await std::move(call);
+        auto call = repository_->quoteTier(storeId_, tier, interval);
+        auto change = co_await std::move(call);
         if (isClosed()) co_return std::nullopt;
-        auto change = tierChangeOf(state().detail->plan, plans, tier, interval, QDateTime::currentDateTimeUtc());
         emit(with(state(), [](auto &s) { s.isSubmitting = false; }));
-        if (change) co_return change;
-        failure = i18n(QStringLiteral("subscription_admin.set_tier.no_plan"), {{QStringLiteral("tier"), tier}});
+        co_return change;
     } catch (...) {
         failure = admin_detail_cubit_detail::failureOf(std::current_exception());
     }
@@ -107,9 +104,10 @@ QCoro::Task<bool> AdminSubscriptionDetailCubit::run(Change change) {
     co_return false;
 }
 
-QCoro::Task<bool> AdminSubscriptionDetailCubit::setTier(QString tier, QString interval, std::optional<QString> note) {
-    return run([tier, interval, note](AdminSubscriptionRepository &repository, const QString &storeId) {
-        return repository.setTier(storeId, tier, interval, note);
+QCoro::Task<bool> AdminSubscriptionDetailCubit::setTier(QString tier, QString interval, std::optional<QString> note,
+                                                        std::optional<TierChange> quoted) {
+    return run([tier, interval, note, quoted](AdminSubscriptionRepository &repository, const QString &storeId) {
+        return repository.setTier(storeId, tier, interval, note, quoted);
     });
 }
 

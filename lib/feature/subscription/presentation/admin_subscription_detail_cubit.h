@@ -34,11 +34,12 @@ public:
     const QString &storeId() const { return storeId_; }
 
     QCoro::Task<> load();
-    // What moving the shown store to `tier` on `interval` would do now, priced from the plans the
-    // server offers; none (the failure in `error`) when they cannot be read or while a change runs.
+    // What moving the shown store to `tier` on `interval` would do now, as the server quotes it;
+    // none (the failure in `error`) when the quote cannot be read or while a change runs.
     QCoro::Task<std::optional<TierChange>> quoteTier(QString tier, QString interval);
     // Each change is refused with false while another runs; true once the server's detail is shown.
-    QCoro::Task<bool> setTier(QString tier, QString interval, std::optional<QString> note);
+    // A tier change with `quoted` books only what the quote named.
+    QCoro::Task<bool> setTier(QString tier, QString interval, std::optional<QString> note, std::optional<TierChange> quoted = std::nullopt);
     QCoro::Task<bool> extend(int days, std::optional<QString> note);
     QCoro::Task<bool> suspend(QString reason);
     QCoro::Task<bool> resume();

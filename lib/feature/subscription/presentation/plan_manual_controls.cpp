@@ -92,7 +92,8 @@ QString st(const char *key, const QVariantMap &args = {}) {
     return i18n(QStringLiteral("subscription_admin.set_tier.") + QLatin1String(key), args);
 }
 
-// The question before a manual tier change: what the store moves to, what is booked, until when.
+// The question before a manual tier change: what the store moves to, what is booked, until when,
+// all as the server quoted it.
 ActionQuestion tierQuestion(const TierChange &change, const QString &store) {
     const QString end = change.end ? planDate(change.end) : QString();
     QVariantMap args{{QStringLiteral("store"), store},
@@ -109,12 +110,22 @@ ActionQuestion tierQuestion(const TierChange &change, const QString &store) {
         if (change.intervalChanges) message += QLatin1Char(' ') + st("billed_after", args);
         break;
     case TierChange::Kind::newPeriod:
-        message = st(change.amount ? "new_booked" : "new_free", args);
+        if (change.fromTier == change.tier) message = st(change.amount ? "renew_booked" : "new_free", args);
+        else message = st(change.amount ? "new_booked" : "new_free", args);
         break;
     case TierChange::Kind::toFree:
         message = st(change.end ? "to_free_losing" : "to_free", args);
         break;
+    case TierChange::Kind::unpriced:
+        message = st("unpriced", args);
+        break;
     }
+    if (change.pending)
+        message += QLatin1Char(' ') + st("pending_same", {{QStringLiteral("to"), tierLabel(change.tier)},
+                                                          {QStringLiteral("amount"), planMoney(change.pending->amount)},
+                                                          {QStringLiteral("interval"), intervalLabel(change.pending->interval)},
+                                                          {QStringLiteral("reference"), change.pending->reference}});
+    if (change.suspended) message += QLatin1Char(' ') + st("stays_suspended");
     const bool down = change.kind == TierChange::Kind::toFree;
     return {.title = st("title", args),
             .message = message,
@@ -122,8 +133,8 @@ ActionQuestion tierQuestion(const TierChange &change, const QString &store) {
             .destructive = down};
 }
 
-// Prices the change, asks, makes it, and says whether the server booked what was said. False
-// leaves the sheet open as chosen.
+// Reads the server's quote, asks, makes the change as quoted, and says whether the server booked
+// what was said. False leaves the sheet open as chosen.
 QCoro::Task<bool> changeTier(std::shared_ptr<AdminSubscriptionDetailCubit> cubit, QPointer<QWidget> screen, QString store,
                              QString tier, QString interval, std::optional<QString> note) {
     auto quoting = cubit->quoteTier(tier, interval);
@@ -135,7 +146,7 @@ QCoro::Task<bool> changeTier(std::shared_ptr<AdminSubscriptionDetailCubit> cubit
     auto answering = question->result();
     const bool confirmed = (co_await std::move(answering)).toBool();
     if (!confirmed || !screen || cubit->isClosed()) co_return false;
-    auto setting = cubit->setTier(tier, interval, std::move(note));
+    auto setting = cubit->setTier(tier, interval, std::move(note), change);
     if (!co_await std::move(setting)) co_return false;
     const std::optional<AdminSubscriptionDetail> after = cubit->state().detail;
     if (!screen) co_return true;
@@ -303,14 +314,18 @@ void SetTierSheet::render() {
     for (auto *chip : intervalChips_) chip->setChecked(chip->property("interval").toString() == interval_);
     namespace d = plan_manual_controls_detail;
     const bool paid = tier_ != QLatin1String("basic");
-    const bool current = isCurrentPlan(current_, tier_, interval_);
+    const bool unchanged = changesNothing(current_, tier_, interval_, QDateTime::currentDateTimeUtc());
+    const bool renewal = !unchanged && isCurrentPlan(current_, tier_, interval_);
     intervals_->setVisible(paid);
-    explanation_->setText(current ? d::st("explain_current") : paid ? d::st("explain_paid") : d::st("explain_free"));
-    apply_->setEnabled(!current);
+    explanation_->setText(unchanged ? d::st("explain_current")
+                          : renewal ? d::st("explain_renew")
+                          : paid    ? d::st("explain_paid")
+                                    : d::st("explain_free"));
+    apply_->setEnabled(!unchanged);
 }
 
 void SetTierSheet::apply() {
-    if (isCurrentPlan(current_, tier_, interval_)) return;
+    if (changesNothing(current_, tier_, interval_, QDateTime::currentDateTimeUtc())) return;
     auto change = onApply_(tier_, interval_, plan_manual_controls_detail::trimmedNote(note_));
     detached(plan_manual_controls_detail::closeWhenDone(std::move(change), QPointer<QWidget>(this)), "[SetTierSheet]");
 }

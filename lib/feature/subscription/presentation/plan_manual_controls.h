@@ -46,7 +46,8 @@ private:
 using TierApply = std::function<QCoro::Task<bool>(QString tier, QString interval, std::optional<QString> note)>;
 using ExtendApply = std::function<QCoro::Task<bool>(int days, std::optional<QString> note)>;
 
-// Opens on the store's tier and interval; Apply stays off while they are what is chosen.
+// Opens on the store's tier and interval; Apply stays off while they are what is chosen and the
+// period runs (once it ended, Apply renews it).
 class SetTierSheet final : public QWidget {
     Q_OBJECT
 public:

@@ -186,6 +186,16 @@ QFrame *pendingInvoiceCard(const AdminPendingInvoice &invoice, bool submitting, 
     texts->addWidget(store);
     texts->addWidget(line);
     texts->addWidget(reference);
+    if (invoice.bookedByHandAt) {
+        // Confirming it still books a period of its own after the one set by hand.
+        auto *byHand = new QLabel(i18n(QStringLiteral("subscription_admin.invoice.booked_by_hand"),
+                                       {{QStringLiteral("tier"), tierLabel(invoice.tier)}, {QStringLiteral("date"), planDate(invoice.bookedByHandAt)}}),
+                                  card);
+        byHand->setObjectName(QStringLiteral("invoiceBookedByHand"));
+        byHand->setWordWrap(true);
+        byHand->setStyleSheet(QStringLiteral("color: #E65100;"));
+        texts->addWidget(byHand);
+    }
     layout->addLayout(texts, 1);
     auto *reject = new QPushButton(i18n(QStringLiteral("subscription_admin.invoice.reject")), card);
     reject->setObjectName(QStringLiteral("rejectInvoice"));

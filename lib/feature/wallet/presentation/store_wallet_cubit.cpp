@@ -6,6 +6,8 @@
 #include "core/state/when_all.h"
 #include "feature/wallet/domain/repositories/wallet_repository.h"
 
+#include <QDebug>
+
 #include <exception>
 
 namespace wallet {
@@ -22,10 +24,11 @@ QCoro::Task<> StoreWalletCubit::load() {
     }));
     std::exception_ptr failure;
     try {
-        auto both = whenAll(repository_->getStoreWallet(1), repository_->getMyWithdrawals());
-        auto answers = co_await std::move(both);
+        auto all = whenAll(repository_->getStoreWallet(1), repository_->getMyWithdrawals(), listedPayoutAccount());
+        auto answers = co_await std::move(all);
         auto &data = std::get<0>(answers);
         auto &requests = std::get<1>(answers);
+        const auto &listed = std::get<2>(answers);
         if (isClosed() || !loads_.isCurrent(ticket)) co_return;
         ++listVersion_;
         emit(with(state(), [&](auto &s) {
@@ -35,6 +38,8 @@ QCoro::Task<> StoreWalletCubit::load() {
             s.page = data.page;
             s.totalPages = data.totalPages;
             s.withdrawals = std::move(requests.items);
+            s.payoutAccountListed = listed.has_value();
+            s.payoutAccount = listed ? *listed : data.wallet.payoutAccount;
         }));
         co_return;
     } catch (...) {
@@ -77,6 +82,17 @@ QCoro::Task<> StoreWalletCubit::loadMore() {
     }));
 }
 
+QCoro::Task<std::optional<std::optional<WalletPayoutAccount>>> StoreWalletCubit::listedPayoutAccount() {
+    auto self = keepAlive();
+    try {
+        auto reading = repository_->getPayoutAccount();
+        co_return std::optional<std::optional<WalletPayoutAccount>>(co_await std::move(reading));
+    } catch (const AppException &e) {
+        qInfo().noquote() << "[StoreWalletCubit] the store's accounts are not readable here:" << errorMessage(e);
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<> StoreWalletCubit::reloadThenSettle() {
     auto self = keepAlive();
     auto reloading = load();
@@ -84,7 +100,8 @@ QCoro::Task<> StoreWalletCubit::reloadThenSettle() {
     emit(with(state(), [](auto &s) { s.submitting = false; }));
 }
 
-QCoro::Task<StoreWithdrawal> StoreWalletCubit::requestWithdrawal(double amount, std::optional<QString> note) {
+QCoro::Task<StoreWithdrawal> StoreWalletCubit::requestWithdrawal(double amount, std::optional<QString> note,
+                                                                 std::optional<QString> bakongAccountId) {
     auto self = keepAlive();
     emit(with(state(), [](auto &s) {
         s.submitting = true;
@@ -93,7 +110,7 @@ QCoro::Task<StoreWithdrawal> StoreWalletCubit::requestWithdrawal(double amount, 
     std::exception_ptr failure;
     bool unanswered = false;
     try {
-        auto sending = repository_->requestWithdrawal(amount, std::move(note));
+        auto sending = repository_->requestWithdrawal(amount, std::move(note), std::move(bakongAccountId));
         auto created = co_await std::move(sending);
         detached(reloadThenSettle(), "[StoreWalletCubit]");
         co_return created;

@@ -24,12 +24,18 @@ public:
     // Returns as soon as the server recorded the request; `submitting` stays set through the
     // reload that follows. A request that got no answer (time-out, lost connection) reloads too,
     // so one the server did record shows before the user sends again; then the failure passes on.
-    QCoro::Task<StoreWithdrawal> requestWithdrawal(double amount, std::optional<QString> note);
+    // `bakongAccountId`: the account the question named, so the server refuses a request whose
+    // account has changed since.
+    QCoro::Task<StoreWithdrawal> requestWithdrawal(double amount, std::optional<QString> note,
+                                                   std::optional<QString> bakongAccountId = std::nullopt);
     // Cancels and reloads; the failure passes on and `error` is left alone.
     QCoro::Task<> cancelWithdrawal(QString id);
 
 private:
     QCoro::Task<> reloadThenSettle();
+    // The accounts list's payout account; none inside when the list cannot be read (a role
+    // without the settings right): the wallet answer's own naming stands in.
+    QCoro::Task<std::optional<std::optional<WalletPayoutAccount>>> listedPayoutAccount();
 
     std::shared_ptr<WalletRepository> repository_;
     RequestGeneration loads_;    // full loads: the latest answer wins

@@ -279,10 +279,10 @@ void WalletBalanceTab::render(const StoreWalletState &state) {
 namespace store_wallet_page_detail {
 
 QCoro::Task<> submitFlow(QPointer<WalletWithdrawTab> tab, std::shared_ptr<StoreWalletCubit> cubit, double amount,
-                         std::optional<QString> note) {
+                         std::optional<QString> note, std::optional<QString> accountRecord) {
     std::optional<QString> failure;
     try {
-        auto sending = cubit->requestWithdrawal(amount, std::move(note));
+        auto sending = cubit->requestWithdrawal(amount, std::move(note), std::move(accountRecord));
         co_await std::move(sending);
     } catch (...) {
         failure = errorMessage(std::current_exception());
@@ -298,16 +298,18 @@ QCoro::Task<> submitFlow(QPointer<WalletWithdrawTab> tab, std::shared_ptr<StoreW
 }
 
 // The account as the form and the question name it: the holder's name when known and the id
-// masked, as the ledger shows it.
-QString payoutAccountText(const WalletPayoutAccount &account) {
-    const QString masked = maskedAccountId(account.accountId);
-    const QString name = account.fullName.value_or(QString()).trimmed();
+// masked, as the accounts list shows it (an id that came masked is shown as it came); without a
+// known account, the store's Bakong account in words.
+QString payoutAccountText(const std::optional<WalletPayoutAccount> &account) {
+    if (!account) return i18n(QStringLiteral("wallet.withdraw.store_account"));
+    const QString masked = account->accountId.contains(QChar(0x2022)) ? account->accountId : maskedAccountId(account->accountId);
+    const QString name = account->fullName.value_or(QString()).trimmed();
     return name.isEmpty() ? masked : QStringLiteral("%1 (%2)").arg(name, masked);
 }
 
 // Money leaves the wallet: the question names the amount and the account before anything is sent.
 QCoro::Task<> askThenSubmit(QPointer<WalletWithdrawTab> tab, std::shared_ptr<StoreWalletCubit> cubit, double amount,
-                            std::optional<QString> note, QString account) {
+                            std::optional<QString> note, QString account, std::optional<QString> accountRecord) {
     QPointer<ModalSheet> question =
         askBeforeAction(tab, {.title = i18n(QStringLiteral("wallet.withdraw.confirm_title")),
                               .message = i18n(QStringLiteral("wallet.withdraw.confirm_body"),
@@ -317,7 +319,7 @@ QCoro::Task<> askThenSubmit(QPointer<WalletWithdrawTab> tab, std::shared_ptr<Sto
     auto answering = question->result();
     const bool confirmed = (co_await std::move(answering)).toBool();
     if (!confirmed || !tab || cubit->state().submitting) co_return;
-    co_await submitFlow(tab, std::move(cubit), amount, std::move(note));
+    co_await submitFlow(tab, std::move(cubit), amount, std::move(note), std::move(accountRecord));
 }
 
 QCoro::Task<> cancelFlow(QPointer<WalletWithdrawTab> tab, std::shared_ptr<StoreWalletCubit> cubit, QString id) {
@@ -484,9 +486,10 @@ WalletWithdrawTab::~WalletWithdrawTab() { controller_->dispose(); }
 
 void WalletWithdrawTab::render(const StoreWalletState &state) {
     available_->setText(walletUsd(state.wallet ? state.wallet->available : 0.0));
-    const auto account = state.wallet ? state.wallet->payoutAccount : std::nullopt;
-    account_->setText(account ? i18n(QStringLiteral("wallet.withdraw.pays_to"), {{QStringLiteral("account"), swp::payoutAccountText(*account)}})
-                              : i18n(QStringLiteral("wallet.withdraw.no_account")));
+    const bool none = state.payoutAccountListed && !state.payoutAccount;
+    account_->setText(none ? i18n(QStringLiteral("wallet.withdraw.no_account"))
+                           : i18n(QStringLiteral("wallet.withdraw.pays_to"),
+                                  {{QStringLiteral("account"), swp::payoutAccountText(state.payoutAccount)}}));
     submit_->setEnabled(!state.submitting);
     submitSpinner_->setVisible(state.submitting);
     submit_->setIcon(state.submitting ? QIcon() : materialGlyphIcon(swp::kPayments, swp::colors().onPrimaryContainer, 18));
@@ -510,14 +513,18 @@ void WalletWithdrawTab::submit() {
         AppMessage::error(this, i18n(QStringLiteral("wallet.withdraw.exceeds_available")));
         return;
     }
-    const auto account = cubit_->state().wallet ? cubit_->state().wallet->payoutAccount : std::nullopt;
-    if (!account) {
+    // Only the store's own accounts list can say it has none; a wallet answer without its extra
+    // naming leaves the question to name the store's account in words.
+    const auto &account = cubit_->state().payoutAccount;
+    if (cubit_->state().payoutAccountListed && !account) {
         AppMessage::error(this, i18n(QStringLiteral("wallet.withdraw.no_account")));
         return;
     }
     const QString note = note_->text().trimmed();
+    const QString record = account ? account->id : QString();
     detached(swp::askThenSubmit(QPointer<WalletWithdrawTab>(this), cubit_, double(amount.cents) / 100.0,
-                                note.isEmpty() ? std::nullopt : std::optional<QString>(note), swp::payoutAccountText(*account)),
+                                note.isEmpty() ? std::nullopt : std::optional<QString>(note), swp::payoutAccountText(account),
+                                record.isEmpty() ? std::nullopt : std::optional<QString>(record)),
              "[StoreWalletPage]");
 }
 

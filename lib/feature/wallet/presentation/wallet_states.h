@@ -19,6 +19,10 @@ struct StoreWalletState {
     int totalPages = 1;
     bool submitting = false;  // a request or a cancellation runs, with the reload after it
     QList<StoreWithdrawal> withdrawals;
+    // Where a withdrawal goes, as the store's accounts list shows it, else as the wallet answer
+    // names it; `payoutAccountListed`: the accounts list was read, so none means the store has none.
+    std::optional<WalletPayoutAccount> payoutAccount;
+    bool payoutAccountListed = false;
     bool operator==(const StoreWalletState &) const = default;
 };
 

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -198,7 +199,8 @@ AppConfigForm::AppConfigForm(const JsonValue &config, QString appType, QWidget *
     colors->addWidget(withMessage(gradientEnd_, "appbar_gradient_end"));
 
     auto *branding = sectionCard(column, this, glyph::watermark, QStringLiteral("Branding"));
-    logoUrl_ = textField(branding, this, QStringLiteral("Logo URL (optional)"), QStringLiteral("https://example.com/logo.png"));
+    logoUrl_ = textField(branding, this, QStringLiteral("Logo URL (optional)"), QStringLiteral("https://example.com/logo.png"), 1,
+                         webAddressValidator);
     locationDefault_ = textField(branding, this, QStringLiteral("Default Location"), std::nullopt, 1,
                                  [](const QString &text) -> std::optional<QString> {
                                      if (text.trimmed().isEmpty()) return QStringLiteral("Required");
@@ -255,8 +257,9 @@ AppConfigForm::AppConfigForm(const JsonValue &config, QString appType, QWidget *
     });
     releaseNotes_ = textField(version, this, QStringLiteral("What's New (optional)"), QStringLiteral("Shown in the update dialog body"), 3);
     androidStoreUrl_ = textField(version, this, QStringLiteral("Play Store URL (Android)"),
-                                 QStringLiteral("https://play.google.com/store/apps/details?id=..."));
-    iosStoreUrl_ = textField(version, this, QStringLiteral("App Store URL (iOS)"), QStringLiteral("https://apps.apple.com/app/id..."));
+                                 QStringLiteral("https://play.google.com/store/apps/details?id=..."), 1, webAddressValidator);
+    iosStoreUrl_ = textField(version, this, QStringLiteral("App Store URL (iOS)"), QStringLiteral("https://apps.apple.com/app/id..."), 1,
+                             webAddressValidator);
     auto *forceRow = new QHBoxLayout;
     auto *forceTexts = new QVBoxLayout;
     forceTexts->setSpacing(2);
@@ -334,9 +337,18 @@ std::optional<QString> AppConfigForm::minimumVersionProblem(const QString &minim
 }
 
 void AppConfigForm::recheckShownMessages() {
-    for (CustomTextField *field : {locationDefault_, latestVersion_, minSupportedVersion_})
+    for (CustomTextField *field : {locationDefault_, latestVersion_, minSupportedVersion_, logoUrl_, androidStoreUrl_, iosStoreUrl_})
         if (field->errorText()) field->validate();
     if (coloursChecked_) checkColours();
+}
+
+std::optional<QString> AppConfigForm::webAddressValidator(const QString &text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    const QUrl url(trimmed, QUrl::StrictMode);
+    if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) && !url.host().isEmpty())
+        return std::nullopt;
+    return i18n(QStringLiteral("app_config.validation.web_address"));
 }
 
 std::optional<QString> AppConfigForm::semverValidator(const QString &text) {
@@ -384,6 +396,7 @@ std::optional<Json> AppConfigForm::submit() {
     bool valid = locationDefault_->validate();
     valid = latestVersion_->validate() && valid;
     valid = minSupportedVersion_->validate() && valid;
+    for (CustomTextField *field : {logoUrl_, androidStoreUrl_, iosStoreUrl_}) valid = field->validate() && valid;
     coloursChecked_ = true;
     valid = checkColours() && valid;
     if (!valid) return std::nullopt;

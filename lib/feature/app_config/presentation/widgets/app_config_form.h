@@ -57,6 +57,8 @@ public:
 
     // Blank or one to three dot-separated runs of digits; else the message to show.
     static std::optional<QString> semverValidator(const QString &text);
+    // Blank, or an http(s) address: the logo and the store links open where a link goes.
+    static std::optional<QString> webAddressValidator(const QString &text);
     // Versions compared part by part as numbers ("1.10" is above "1.9"), a missing part as 0:
     // below 0, 0 or above 0 as `a` is below, equal to or above `b`.
     static int compareVersions(const QString &a, const QString &b);

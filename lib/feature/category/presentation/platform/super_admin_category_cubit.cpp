@@ -5,6 +5,7 @@
 #include "core/network/api_client.h"
 #include "core/utils/json.h"
 #include "feature/category/data/category_json.h"
+#include "shared/request_key.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -97,7 +98,7 @@ int SuperAdminCategoryState::featuredCount() const {
 }
 
 SuperAdminCategoryCubit::SuperAdminCategoryCubit(std::shared_ptr<ApiClient> api, SuperAdminCategoryState initial)
-    : Cubit(std::move(initial)), api_(std::move(api)) {}
+    : Cubit(std::move(initial)), api_(std::move(api)), keys_(std::make_shared<RequestKeys>()) {}
 
 QCoro::Task<> SuperAdminCategoryCubit::load(std::optional<QString> name, std::optional<Status> filterStatus) {
     auto self = keepAlive();
@@ -194,8 +195,11 @@ QCoro::Task<bool> SuperAdminCategoryCubit::change(Change kind, QString id, Categ
     try {
         auto api = api_;
         if (kind == Change::create) {
-            auto call = api->post(kCubitPath, {.data = cubitBodyOf(fields, iconFile, bannerFile)});
+            const KeyedWrite write =
+                keys_->keyed(QStringLiteral("POST"), kCubitPath, {.data = cubitBodyOf(fields, iconFile, bannerFile)});
+            auto call = api->post(kCubitPath, write.args);
             co_await std::move(call);
+            keys_->settle(write);
         } else {
             const QString path = kCubitPath + QLatin1Char('/') + ApiClient::pathSegment(id);
             if (kind == Change::update) {

@@ -21,6 +21,7 @@
 #include <optional>
 
 class ApiClient;
+class RequestKeys;
 
 namespace category {
 
@@ -72,6 +73,7 @@ private:
                              std::optional<QString> bannerFile);
 
     std::shared_ptr<ApiClient> api_;
+    std::shared_ptr<RequestKeys> keys_;  // of new categories sent without pictures: a retry makes one
     std::optional<QString> name_;
     std::optional<Status> filter_;
     RequestGeneration generation_;

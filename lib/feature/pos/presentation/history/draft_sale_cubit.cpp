@@ -1,6 +1,9 @@
 #include "feature/pos/presentation/history/draft_sale_cubit.h"
 
 #include "core/errors/error_message.h"
+#include "core/platform/preferences.h"
+
+#include <QDebug>
 
 #include <algorithm>
 #include <exception>
@@ -72,7 +75,8 @@ QDateTime DraftSaleCubit::freeParkingTime() {
 
 QCoro::Task<QString> DraftSaleCubit::saveDraft(CartState cart, std::optional<QString> cashierId,
                                                std::optional<QString> cashierName, std::optional<QString> shiftId,
-                                               std::optional<QString> terminalId, std::optional<QString> replacing) {
+                                               std::optional<QString> terminalId, std::optional<QString> replacing,
+                                               PosParkedCharge charge) {
     if (isClosed()) co_return QString();
     auto self = keepAlive();
     emit(with(state(), [](auto &s) {
@@ -102,6 +106,7 @@ QCoro::Task<QString> DraftSaleCubit::saveDraft(CartState cart, std::optional<QSt
         draft.cashierName = std::move(cashierName);
         draft.terminalId = std::move(terminalId);
         draft.shiftId = std::move(shiftId);
+        draft.charge = std::move(charge);
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
@@ -131,6 +136,41 @@ QCoro::Task<QString> DraftSaleCubit::saveDraft(CartState cart, std::optional<QSt
         s.lastSavedDraftId = draft.id;
     }));
     co_return draft.id;
+}
+
+QCoro::Task<QString> DraftSaleCubit::parkLeftSale(CartState cart, Parker parker, PosParkedCharge charge,
+                                                  std::shared_ptr<Preferences> preferences) {
+    if (isClosed() || cart.items.isEmpty()) co_return QString();
+    auto self = keepAlive();
+    const auto resumed = cart.parkedSaleId;
+    auto saving = saveDraft(std::move(cart), std::move(parker.cashierId), std::move(parker.cashierName),
+                            std::move(parker.shiftId), std::move(parker.terminalId), resumed, std::move(charge));
+    const QString id = co_await std::move(saving);
+    if (id.isEmpty()) {
+        qWarning().noquote() << "[POS] The sale left in the cart could not be parked:"
+                             << state().errorMessage.value_or(QString());
+        co_return id;
+    }
+    if (preferences && !preferences->setString(QString::fromLatin1(kLeftSaleKey), id))
+        qWarning() << "[POS] The parked sale left in the cart will not be offered back: the preference was not saved";
+    co_return id;
+}
+
+std::optional<PosDraftSaleModel> DraftSaleCubit::takeLeftSale(Preferences &preferences, const CartState &cart) {
+    const QString key = QString::fromLatin1(kLeftSaleKey);
+    const auto id = preferences.getString(key);
+    if (!id) return std::nullopt;
+    // Resumed or deleted meanwhile from the list of parked sales: nothing to offer.
+    if (!drafts->containsId(*id)) {
+        preferences.remove(key);
+        return std::nullopt;
+    }
+    // Another cashier's or till's sale waits for its own.
+    const auto &listed = state().drafts;
+    const auto left = std::find_if(listed.begin(), listed.end(), [&id](const PosDraftSaleModel &d) { return d.id == *id; });
+    if (left == listed.end() || !cart.items.isEmpty()) return std::nullopt;
+    preferences.remove(key);
+    return *left;
 }
 
 QCoro::Task<> DraftSaleCubit::deleteDraft(QString id) {

@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 
+class Preferences;
+
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -28,12 +30,32 @@ public:
                              std::optional<QString> terminalId = std::nullopt);
     // Filters the list of the loaded cashier and terminal; the state keeps the query as typed.
     void search(const QString &query);
-    // Parks the cart (which stays as it is) and gives the new id, or "" on failure. Every park
-    // gets an id of its own, also when two fall in the same millisecond; a sale of the list named
-    // by `replacing` (one resumed and parked again) keeps its id and creation time instead.
+    // Parks the cart (which stays as it is) with what is known of its charge, and gives the new
+    // id, or "" on failure. Every park gets an id of its own, also when two fall in the same
+    // millisecond; a sale of the list named by `replacing` (one resumed and parked again) keeps
+    // its id and creation time instead.
     QCoro::Task<QString> saveDraft(CartState cart, std::optional<QString> cashierId,
                                    std::optional<QString> cashierName, std::optional<QString> shiftId,
-                                   std::optional<QString> terminalId, std::optional<QString> replacing = std::nullopt);
+                                   std::optional<QString> terminalId, std::optional<QString> replacing = std::nullopt,
+                                   PosParkedCharge charge = {});
+
+    // Who parks a sale, on which shift and till.
+    struct Parker {
+        std::optional<QString> cashierId;
+        std::optional<QString> cashierName;
+        std::optional<QString> shiftId;
+        std::optional<QString> terminalId;
+    };
+    // The preference naming the parked sale that was left in the cart, until it is offered back.
+    static constexpr const char *kLeftSaleKey = "pos_left_sale_id";
+    // The sale left in the cart when the counter goes, parked as the cashier parks one (a resumed
+    // sale under its own id) with its charge, and named in `preferences` to be offered back. Gives
+    // the parked id, or "" when it could not be parked (the state says why).
+    QCoro::Task<QString> parkLeftSale(CartState cart, Parker parker, PosParkedCharge charge,
+                                      std::shared_ptr<Preferences> preferences);
+    // The sale left the last time, once, for an empty cart of the cashier and till whose list is
+    // loaded; the preference goes once that sale is offered, resumed or deleted meanwhile.
+    std::optional<PosDraftSaleModel> takeLeftSale(Preferences &preferences, const CartState &cart);
     QCoro::Task<> deleteDraft(QString id);
 
     const std::shared_ptr<PosDraftSaleService> drafts;

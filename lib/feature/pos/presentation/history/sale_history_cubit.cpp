@@ -1,6 +1,8 @@
 #include "feature/pos/presentation/history/sale_history_cubit.h"
 
+#include "core/errors/app_exception.h"
 #include "core/errors/error_message.h"
+#include "core/i18n/i18n.h"
 #include "core/utils/date_helpers.h"
 #include "feature/pos/domain/pos_repository.h"
 
@@ -105,26 +107,37 @@ QCoro::Task<std::optional<Json>> SaleHistoryCubit::fetchReceiptData(QString sale
 QCoro::Task<> SaleHistoryCubit::refundSale(QString saleId, QList<Json> items, QString method, QString reason) {
     auto self = keepAlive();
     const auto ticket = listTicket_;  // the list the refund was asked from
+    QString receiptNumber;
+    for (const auto &sale : state().sales)
+        if (sale.id == saleId) receiptNumber = sale.receiptNumber;
     emit(with(state(), [](auto &s) {
         s.status = SaleHistoryStatus::actioning;
         s.actionError.reset();
     }));
 
     std::exception_ptr failure;
+    bool alreadyRefunded = false;
     try {
         auto refund = repository_->refundSale(std::move(items), std::move(method), std::move(reason), saleId);
         co_await std::move(refund);
+    } catch (const AppException &e) {
+        failure = std::current_exception();
+        alreadyRefunded = e.code == QLatin1String("already_refunded");
     } catch (...) {
         failure = std::current_exception();
     }
     if (isClosed()) co_return;
+    // A sale refunded already (at another counter, say) leaves the list as one refunded here does,
+    // and the cashier is told by the receipt number printed on it.
+    const bool refunded = !failure || alreadyRefunded;
     // After a reload started meanwhile, its own status stands; the refund only edits what is shown.
     emit(with(state(), [&](auto &s) {
         if (loads_.isCurrent(ticket)) s.status = SaleHistoryStatus::loaded;
-        if (failure)
+        if (alreadyRefunded && !receiptNumber.isEmpty())
+            s.actionError = i18n(QStringLiteral("pos.sale_history.already_refunded"), {{QStringLiteral("number"), receiptNumber}});
+        else if (failure)
             s.actionError = errorMessage(failure);
-        else
-            s.sales = without(s.sales, saleId);
+        if (refunded) s.sales = without(s.sales, saleId);
     }));
 }
 

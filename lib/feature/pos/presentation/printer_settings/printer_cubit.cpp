@@ -221,14 +221,27 @@ QCoro::Task<> PrinterCubit::checkConnectionFor(PrinterConfig config) {
 }
 
 QCoro::Task<> PrinterCubit::checkConnection() {
+    auto checking = reachability(std::nullopt);
+    co_await std::move(checking);
+}
+
+QCoro::Task<> PrinterCubit::checkReachable(PrinterConfig config) {
+    auto checking = reachability(std::move(config));
+    co_await std::move(checking);
+}
+
+// Without a configuration: the printer the next job goes to, which is the one the answer should be about.
+QCoro::Task<> PrinterCubit::reachability(std::optional<PrinterConfig> config) {
     auto self = keepAlive();
     const auto ticket = jobs_.next();
     auto connecting = state();
     connecting.status = PrinterJobStatus::connecting;
     emit(connecting);
-    // The printer the next job goes to, which is the one the answer should be about.
-    auto resolving = service->nextJobConnection();
-    const PrinterConfig checked = co_await std::move(resolving);
+    if (!config) {
+        auto resolving = service->nextJobConnection();
+        config = co_await std::move(resolving);
+    }
+    const PrinterConfig checked = *config;
     auto checking = service->checkConnectivityFor(checked);
     const bool reachable = co_await std::move(checking);
     if (replaced(ticket)) co_return;

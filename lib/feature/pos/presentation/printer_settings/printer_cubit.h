@@ -46,6 +46,8 @@ public:
     QCoro::Task<> printTestPage(PrinterConfig config);
     QCoro::Task<> checkConnectionFor(PrinterConfig config);
     QCoro::Task<> checkConnection();
+    // Whether the printer of `config` answers, as checkConnection says it; prints nothing.
+    QCoro::Task<> checkReachable(PrinterConfig config);
     QCoro::Task<> listUsbPrinters();
     QCoro::Task<> scanBluetoothPrinters();
     void resetStatus();
@@ -54,6 +56,7 @@ private:
     QCoro::Task<> print(ReceiptData data, std::optional<ReceiptOutputMode> mode);
     void publishTestPage(const PrintResult &result);
     void publishSavedConfig();
+    QCoro::Task<> reachability(std::optional<PrinterConfig> config);
     bool replaced(RequestGeneration::Ticket ticket) const { return isClosed() || !jobs_.isCurrent(ticket); }
 
     // Every request that shows its progress in `status`: an answer to one that a newer request

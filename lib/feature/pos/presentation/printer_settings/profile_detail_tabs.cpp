@@ -340,7 +340,8 @@ QCoro::Task<> ProfileConnectionTab::save() {
     auto storing = storeProfile(self.data(), profiles_, printer, profile_.copyWith({.config = config}));
     const bool stored = co_await std::move(storing);
     if (!stored || !self) co_return;
-    detached(printer->checkConnectionFor(config), "[ProfileDetailPage]");
+    // Whether the saved printer answers; a test page only from its own button.
+    detached(printer->checkReachable(config), "[ProfileDetailPage]");
     pending_.reset();
     picker_->setConfig(configInUse());
     render(printer->state());

@@ -34,6 +34,8 @@ bool isNetworkFailure(const std::exception_ptr &failure) {
     QString text;
     try {
         std::rethrow_exception(failure);
+    } catch (const NetworkException &) {
+        return true;  // the server not reached, whatever its words
     } catch (const AppException &e) {
         text = e.toString();
     } catch (const std::exception &e) {

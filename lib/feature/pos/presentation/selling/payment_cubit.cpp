@@ -24,8 +24,9 @@ namespace {
 
 enum class Outcome { refused, conflicted, unknown };
 
-// A sale post the server refused made nothing; a 409 on its reference means the server holds
-// another request under it; after anything else (no answer, a server failure) it may hold the sale.
+// A sale post the server refused (a 4xx other than 408 and 429) made nothing; a refusal of its
+// reference means the server holds another request under it; after anything else (no answer, a
+// server failure, a busy server) it may hold the sale.
 Outcome outcomeOf(const std::exception_ptr &failure) {
     try {
         std::rethrow_exception(failure);
@@ -36,7 +37,9 @@ Outcome outcomeOf(const std::exception_ptr &failure) {
     } catch (const UnauthorizedException &) {
         return Outcome::refused;
     } catch (const ServerException &e) {
-        return e.code == QStringLiteral("conflict") ? Outcome::conflicted : Outcome::unknown;
+        if (e.code == QStringLiteral("client_reference_conflict")) return Outcome::conflicted;
+        const int status = e.status.value_or(0);
+        return status >= 400 && status < 500 && status != 408 && status != 429 ? Outcome::refused : Outcome::unknown;
     } catch (...) {
         return Outcome::unknown;
     }
@@ -47,7 +50,25 @@ Outcome outcomeOf(const std::exception_ptr &failure) {
 PaymentCubit::PaymentCubit(std::shared_ptr<PosRepository> repository)
     : Cubit<PaymentState>(PaymentState{}), repository_(std::move(repository)) {}
 
-void PaymentCubit::reset() { emit(PaymentState{}); }
+void PaymentCubit::reset() {
+    failureWords_ = nullptr;
+    emit(PaymentState{});
+}
+
+QString PaymentCubit::failureWords() const {
+    if (state().status != PaymentStatus::failure) return {};
+    return failureWords_ ? failureWords_() : state().errorMessage.value_or(QString());
+}
+
+void PaymentCubit::cartChanged() {
+    if (state().status != PaymentStatus::failure) return;
+    failureWords_ = nullptr;
+    emit(with(state(), [](auto &s) {
+        s.status = PaymentStatus::idle;
+        s.errorMessage.reset();
+        s.mayHaveCharged = false;
+    }));
+}
 void PaymentCubit::selectMethod(PosPaymentMethod method) { emit(with(state(), [&](auto &s) { s.selectedMethod = method; })); }
 // Tender is money like the cart's: kept to the cent, so received − total is the change exactly.
 void PaymentCubit::setCashReceived(double amount) { setCashReceived(amount, amount > 0); }
@@ -136,6 +157,26 @@ void PaymentCubit::confirmAnotherAttempt() {
     emit(with(state(), [](auto &s) { s.status = PaymentStatus::idle; }));
 }
 
+PosParkedCharge PaymentCubit::parkedCharge(const CartState &cart) const {
+    PosParkedCharge charge;
+    if (unsettled_) {
+        charge.clientReference = unsettled_->reference;
+        charge.request = unsettled_->body;
+        charge.conflicted = unsettled_->conflicted;
+    }
+    charge.confirmedAttempts = attempts_.value(cart.parkedSaleId.value_or(QString()).trimmed());
+    return charge;
+}
+
+void PaymentCubit::resumeParked(const QString &parkedSaleId, const PosParkedCharge &charge) {
+    const QString parked = parkedSaleId.trimmed();
+    if (!parked.isEmpty() && charge.confirmedAttempts > attempts_.value(parked))
+        attempts_[parked] = int(charge.confirmedAttempts);
+    // Without a kept attempt, one this counter holds still stands: it is asked about first.
+    if (charge.clientReference.isEmpty() || !charge.request.get().is_object()) return;
+    unsettled_ = UnsettledSale{charge.request, charge.clientReference, charge.conflicted, parked};
+}
+
 void PaymentCubit::dismissUnsettled() {
     if (state().status == PaymentStatus::unsettled) emit(with(state(), [](auto &s) { s.status = PaymentStatus::idle; }));
 }
@@ -159,10 +200,12 @@ QCoro::Task<> PaymentCubit::charge(CartState cart, QString shiftId, QString term
     shiftId = shiftId.trimmed();
     terminalId = terminalId.trimmed();
     if (shiftId.isEmpty() || terminalId.isEmpty()) {
+        failureWords_ = nullptr;
         emit(with(state(), [](auto &s) {
             s.status = PaymentStatus::failure;
             s.completedSale.reset();
             s.errorMessage = kNoShiftMessage;
+            s.mayHaveCharged = false;
         }));
         co_return;
     }
@@ -177,10 +220,15 @@ QCoro::Task<> PaymentCubit::charge(CartState cart, QString shiftId, QString term
         co_return;
     }
     const QString reference = retry ? unsettled_->reference : newReference(cart, terminalId);
+    const QString parked = cart.parkedSaleId.value_or(QString()).trimmed();
+    // Unknown until its answer comes: a cart parked meanwhile takes the attempt with it.
+    unsettled_ = UnsettledSale{body, reference, false, parked};
+    failureWords_ = nullptr;
     emit(with(state(), [](auto &s) {
         s.status = PaymentStatus::processing;
         s.completedSale.reset();
         s.errorMessage.reset();
+        s.mayHaveCharged = false;
     }));
 
     auto self = keepAlive();
@@ -199,28 +247,28 @@ QCoro::Task<> PaymentCubit::charge(CartState cart, QString shiftId, QString term
         // What the server did with the attempt: a refusal made nothing; anything else may have.
         const Outcome outcome = failure ? outcomeOf(failure) : Outcome::unknown;
         if (outcome == Outcome::refused) unsettled_.reset();
-        else
-            unsettled_ = UnsettledSale{std::move(body), reference, outcome == Outcome::conflicted,
-                                       cart.parkedSaleId.value_or(QString()).trimmed()};
-        QString message;
+        else unsettled_ = UnsettledSale{std::move(body), reference, outcome == Outcome::conflicted, parked};
+        // Words that follow the language while they stay on the panel.
         if (!failure) {
             qWarning().noquote() << "[PaymentCubit] The sale answer is not the sale charged: receipt"
                                  << sale->receiptNumber << "total" << sale->total << "lines" << sale->lines.size();
-            message = i18n(QStringLiteral("pos.payment.answer_mismatch"));
+            failureWords_ = [] { return i18n(QStringLiteral("pos.payment.answer_mismatch")); };
         } else if (outcome == Outcome::conflicted) {
-            message = i18n(QStringLiteral("pos.payment.already_charged"));
+            failureWords_ = [] { return i18n(QStringLiteral("pos.payment.already_charged")); };
         } else {
-            message = errorMessage(failure);
+            failureWords_ = [failure] { return errorMessage(failure); };
         }
+        const QString message = failureWords_();
         emit(with(state(), [&](auto &s) {
             s.status = PaymentStatus::failure;
             s.completedSale.reset();
             s.errorMessage = message;
+            s.mayHaveCharged = outcome != Outcome::refused;
         }));
         co_return;
     }
     unsettled_.reset();
-    attempts_.remove(cart.parkedSaleId.value_or(QString()).trimmed());
+    attempts_.remove(parked);
     emit(with(state(), [&](auto &s) {
         s.status = PaymentStatus::success;
         s.cashReceived = tender.cashReceived;  // what the receipt prints

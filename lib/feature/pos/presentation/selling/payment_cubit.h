@@ -2,6 +2,7 @@
 
 #include "core/state/cubit.h"
 #include "core/utils/json_value.h"
+#include "feature/pos/domain/models/pos_draft_sale_model.h"
 #include "feature/pos/presentation/selling/cart_state.h"
 #include "feature/pos/presentation/selling/payment_state.h"
 
@@ -9,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,6 +46,12 @@ public:
     QCoro::Task<> charge(CartState cart, QString shiftId, QString terminalId,
                          std::optional<JsonValue> qrData = std::nullopt);
 
+    // The words of the failed last charge in the current language; empty unless it failed.
+    QString failureWords() const;
+    // The cart changed: the failure of the last charge was about another cart and is put aside
+    // (an attempt that may have been recorded stays so).
+    void cartChanged();
+
     // Whether an attempt may have been recorded without the counter hearing of it.
     bool hasUnsettledAttempt() const { return unsettled_.has_value(); }
     // Turns the state `unsettled` when there is such an attempt, as a charge of another request
@@ -52,6 +60,13 @@ public:
     bool holdForUnsettledAttempt();
     // The cashier was told and confirms: the next charge is another attempt with its own reference.
     void confirmAnotherAttempt();
+
+    // What a parked copy of `cart` keeps of its charges: the attempt whose outcome is unknown (also
+    // one still being posted), and the new attempts confirmed for the parked sale it came from.
+    PosParkedCharge parkedCharge(const CartState &cart) const;
+    // The cart now holds the parked sale `parkedSaleId`: its unsettled attempt, if it kept one, is
+    // the one a charge of the same request repeats, and another request is asked about first.
+    void resumeParked(const QString &parkedSaleId, const PosParkedCharge &charge);
     // The question put aside: the state is idle again and the earlier attempt stays unsettled.
     void dismissUnsettled();
 
@@ -82,6 +97,7 @@ private:
 
     std::shared_ptr<PosRepository> repository_;
     std::optional<UnsettledSale> unsettled_;
+    std::function<QString()> failureWords_;  // of the failed last charge
     QHash<QString, int> attempts_;  // per parked sale, the new attempts the cashier confirmed
 };
 

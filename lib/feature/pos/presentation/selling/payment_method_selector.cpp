@@ -70,21 +70,22 @@ PaymentMethodSelector::PaymentMethodSelector(std::shared_ptr<PaymentCubit> payme
     });
 }
 
-CurrencyAmountField *PaymentMethodSelector::cashField() const { return cashField_.data(); }
+CurrencyAmountField *PaymentMethodSelector::cashField() const {
+    return payment_->state().selectedMethod == PosPaymentMethod::cash ? cashField_.data() : nullptr;
+}
 
 void PaymentMethodSelector::render() {
     const PaymentState &state = payment_->state();
     const bool cash = state.selectedMethod == PosPaymentMethod::cash;
     cashTab_->setChecked(cash);
     qrTab_->setChecked(state.selectedMethod == PosPaymentMethod::qr);
+    // Only hidden under another tender: back on cash, it shows what was typed, in the currency
+    // it was typed in.
     if (!cash) {
-        if (cashField_) {
-            cashField_->hide();
-            cashField_->deleteLater();
-        }
-        cashField_.clear();
+        if (cashField_) cashField_->hide();
         return;
     }
+    if (cashField_) cashField_->show();
     if (!cashField_) {
         // The field that reports is the one whose text counts, even while a newer one replaces it.
         auto reporter = std::make_shared<QPointer<CurrencyAmountField>>();

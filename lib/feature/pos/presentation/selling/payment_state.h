@@ -26,6 +26,9 @@ struct PaymentState {
     double splitCard = 0.0;
     std::optional<PosSaleEntity> completedSale;
     std::optional<QString> errorMessage;
+    // The failed charge may have made the sale (no answer, a server failure, an answer that is not
+    // the sale, the reference taken by another request): it is not known to be unpaid.
+    bool mayHaveCharged = false;
 
     bool operator==(const PaymentState &) const = default;
 };

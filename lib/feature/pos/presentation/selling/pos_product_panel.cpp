@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -184,7 +185,13 @@ PosProductPanel::PosProductPanel(std::shared_ptr<PosProductCubit> main, std::sha
         ensureCategoryTabLoaded(index);
         rebuildContent();
     });
-    main_->listen(this, [this](const PosProductState &, const PosProductState &now) {
+    main_->listen(this, [this](const PosProductState &previous, const PosProductState &now) {
+        // The field says what the grid shows: a list loaded without the typed word (after a sale,
+        // say) empties it, without searching again.
+        if (previous.searchQuery != now.searchQuery && search_->text().trimmed() != now.searchQuery.value_or(QString())) {
+            const QSignalBlocker quiet(search_);
+            search_->setText(now.searchQuery.value_or(QString()));
+        }
         syncCategories(now.categories);
         onMainState();
     });

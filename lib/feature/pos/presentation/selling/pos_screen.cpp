@@ -39,6 +39,7 @@
 #include "feature/pos/presentation/selling/pos_product_panel.h"
 #include "feature/pos/presentation/selling/pos_stock_checks.h"
 #include "feature/pos/presentation/selling/pos_top_bar.h"
+#include "feature/pos/presentation/selling/receipt_notice.h"
 #include "feature/pos/presentation/printer_settings/printer_cubit.h"
 #include "feature/pos/presentation/printer_settings/printer_profile_cubit.h"
 #include "feature/pos/presentation/printer_settings/printer_settings_page.h"
@@ -93,13 +94,20 @@ QCoro::Task<> runBounded(QCoro::Task<T> task, std::shared_ptr<Bounded<T>> out) {
     Q_EMIT out->relay->changed();
 }
 
+// What `within` throws when its bound ran out.
+struct BoundPassed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+QVariant seconds(std::chrono::milliseconds bound) { return QString::number(double(bound.count()) / 1000.0, 'g', 3); }
+
 QCoro::Task<bool> completion(QCoro::Task<> task) {
     co_await std::move(task);
     co_return true;
 }
 
 // Waits at most `bound` for the task; the task itself runs on to its end when the bound passes.
-// Throws what the task threw, and a runtime_error naming `what` when the bound ran out.
+// Throws what the task threw, and BoundPassed naming `what` when the bound ran out.
 template <class T>
 QCoro::Task<T> within(QCoro::Task<T> task, std::chrono::milliseconds bound, QString what) {
     auto out = std::make_shared<Bounded<T>>();
@@ -109,9 +117,25 @@ QCoro::Task<T> within(QCoro::Task<T> task, std::chrono::milliseconds bound, QStr
         co_await std::move(waiting);
     }
     if (out->failure) std::rethrow_exception(out->failure);
-    if (!out->value)
-        throw std::runtime_error(QStringLiteral("%1 took longer than %2 ms").arg(what).arg(bound.count()).toStdString());
+    if (!out->value) throw BoundPassed(QStringLiteral("%1 took longer than %2 ms").arg(what).arg(bound.count()).toStdString());
     co_return std::move(*out->value);
+}
+
+// Prints one receipt within `bound`: why it did not print, or nothing when it did.
+QCoro::Task<std::optional<QString>> receiptFailure(std::shared_ptr<PrinterCubit> printer, ReceiptData receipt,
+                                                   std::chrono::milliseconds bound) {
+    std::optional<QString> failure;
+    try {
+        auto printing = within(completion(printer->printReceipt(std::move(receipt))), bound, QStringLiteral("Printing the receipt"));
+        co_await std::move(printing);
+    } catch (const BoundPassed &) {
+        failure = i18n(QStringLiteral("pos.receipt_notice.too_slow"), {{QStringLiteral("seconds"), seconds(bound)}});
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure && printer->state().status == PrinterJobStatus::error)
+        failure = printer->state().errorMessage.value_or(i18n(QStringLiteral("pos.receipt_notice.unknown")));
+    co_return failure;
 }
 
 QCoro::Task<> deleteDraftLogged(std::shared_ptr<DraftSaleCubit> drafts, QString id) {
@@ -244,7 +268,7 @@ void PosScreen::build() {
     scanButton_->setFixedSize(40, 40);
     connect(scanButton_, &QToolButton::clicked, this, [this] { detached(openMobileScanner(), "[PosScreen]"); });
 
-    // Listeners, in this order: tender to display, cart to display, failure, success, currency.
+    // Listeners, in this order: tender to display, cart to display, success, currency.
     payment_->listen(this, [this](const PaymentState &before, const PaymentState &now) {
         if (before.selectedMethod != now.selectedMethod || before.cashReceived != now.cashReceived) tenderToDisplay();
     });
@@ -252,10 +276,6 @@ void PosScreen::build() {
         if ((before.total != now.total || before.items != now.items) &&
             payment_->state().selectedMethod == PosPaymentMethod::cash)
             tenderToDisplay();
-    });
-    payment_->listen(this, [this](const PaymentState &before, const PaymentState &now) {
-        if (before.status == now.status || now.status != PaymentStatus::failure) return;
-        AppMessage::error(this, now.errorMessage.value_or(i18n(QStringLiteral("pos.payment.failed"))));
     });
     payment_->listen(this, [this](const PaymentState &before, const PaymentState &now) {
         if (before.status == now.status || now.status != PaymentStatus::success) return;
@@ -276,6 +296,9 @@ void PosScreen::build() {
             navBadge_->setText(navBadgeText());
             navBadge_->setVisible(!navBadge_->text().isEmpty());
         }
+        // What the failed charge said was about the cart as it was.
+        if (before.items != now.items || before.customer != now.customer || before.total != now.total)
+            payment_->cartChanged();
         // A cart let go of its parked sale (emptied by hand): that sale waits on the shelf again.
         if (now.items.isEmpty() && activeDraftId_) {
             activeDraftId_.reset();
@@ -325,61 +348,49 @@ void tellLater(const QPointer<QWidget> &window, AppMessageType type, QString tex
         window.data(), [window, type, text] { AppMessage::show(window, text, QString(), type); }, Qt::QueuedConnection);
 }
 
-QCoro::Task<> parkAndTell(std::shared_ptr<DraftSaleCubit> drafts, CartState cart, std::optional<auth::User> user,
-                          std::optional<PosShiftEntity> shift, std::shared_ptr<Preferences> preferences,
-                          QPointer<QWidget> window) {
-    auto nonEmpty = [](const QString &text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
+QCoro::Task<> parkAndTell(std::shared_ptr<DraftSaleCubit> drafts, CartState cart, DraftSaleCubit::Parker parker,
+                          PosParkedCharge charge, std::shared_ptr<Preferences> preferences, QPointer<QWidget> window) {
     const qint64 count = std::accumulate(cart.items.cbegin(), cart.items.cend(), qint64(0),
                                          [](qint64 sum, const PosCartItemEntity &line) { return sum + line.qty; });
     const QString amount = MoneyFormatter::formatUsd(cart.total);
-    const auto resumed = cart.parkedSaleId;
-    auto saving = drafts->saveDraft(std::move(cart), user ? std::optional<QString>(user->id) : std::nullopt,
-                                    PosScreen::cashierDisplayName(user), shift ? nonEmpty(shift->id) : std::nullopt,
-                                    shift ? nonEmpty(shift->terminalId) : std::nullopt, resumed);
-    const QString id = co_await std::move(saving);
+    auto parking = drafts->parkLeftSale(std::move(cart), std::move(parker), std::move(charge), std::move(preferences));
+    const QString id = co_await std::move(parking);
     if (id.isEmpty()) {
-        qWarning().noquote() << "[POS] The sale left in the cart could not be parked:"
-                             << drafts->state().errorMessage.value_or(QString());
         tellLater(window, AppMessageType::error,
                   i18n(QStringLiteral("pos.drafts.park_failed"),
                        {{QStringLiteral("reason"), drafts->state().errorMessage.value_or(QString())}}));
         co_return;
     }
-    if (preferences && !preferences->setString(QString::fromLatin1(PosScreen::kLeftSaleKey), id))
-        qWarning() << "[POS] The parked sale left in the cart will not be offered back: the preference was not saved";
     tellLater(window, AppMessageType::info,
               i18n(QStringLiteral("pos.drafts.parked_on_leave"), {{QStringLiteral("count"), count}, {QStringLiteral("amount"), amount}}));
 }
 
 } // namespace
 
-// Parked the way the cashier parks a sale (a resumed one under its own id), before the holders
-// close. Not while a charge is under way: that sale may be recorded, and parked it could be
-// charged twice.
+// Parked with what is known of its charge, before the holders close: a charge still under way, or
+// one whose answer never came, goes with the parked sale, and its resumed charge repeats it.
 void PosScreen::parkLeftSale() {
-    if (cart_->state().items.isEmpty() || payment_->state().status == PaymentStatus::processing) return;
+    if (cart_->state().items.isEmpty()) return;
     // The screen's own listeners have nothing left to draw.
     QObject::disconnect(drafts_.get(), nullptr, this, nullptr);
-    detached(parkAndTell(drafts_, cart_->state(), auth_->currentUser(), auth_->posShift(), preferences_, watchedWindow_),
+    detached(parkAndTell(drafts_, cart_->state(), parker(), payment_->parkedCharge(cart_->state()), preferences_,
+                         watchedWindow_),
              "[PosScreen]");
+}
+
+DraftSaleCubit::Parker PosScreen::parker() const {
+    auto nonEmpty = [](const QString &text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
+    const auto user = auth_->currentUser();
+    const auto &shift = auth_->posShift();
+    return {.cashierId = user ? std::optional<QString>(user->id) : std::nullopt,
+            .cashierName = cashierDisplayName(user),
+            .shiftId = shift ? nonEmpty(shift->id) : std::nullopt,
+            .terminalId = shift ? nonEmpty(shift->terminalId) : std::nullopt};
 }
 
 void PosScreen::offerLeftSale() {
     if (!preferences_) return;
-    const QString key = QString::fromLatin1(kLeftSaleKey);
-    const auto id = preferences_->getString(key);
-    if (!id) return;
-    // Resumed or deleted meanwhile from the list of parked sales: nothing to offer.
-    if (!drafts_->drafts->containsId(*id)) {
-        preferences_->remove(key);
-        return;
-    }
-    // Another cashier's or till's sale waits for its own.
-    const auto &listed = drafts_->state().drafts;
-    const auto left = std::find_if(listed.begin(), listed.end(), [&id](const PosDraftSaleModel &d) { return d.id == *id; });
-    if (left == listed.end() || !cart_->state().items.isEmpty()) return;
-    preferences_->remove(key);
-    detached(askToResume(*left), "[PosScreen]");
+    if (auto left = drafts_->takeLeftSale(*preferences_, cart_->state())) detached(askToResume(std::move(*left)), "[PosScreen]");
 }
 
 QCoro::Task<> PosScreen::askToResume(PosDraftSaleModel draft) {
@@ -406,6 +417,7 @@ QCoro::Task<> PosScreen::askToResume(PosDraftSaleModel draft) {
     if (!self || !(answer.isValid() && answer.toBool()) || !cart->state().items.isEmpty()) co_return;
     co_await cart->loadFromDraft(draft);
     if (!self) co_return;
+    payment_->resumeParked(draft.id, draft.charge);
     activeDraftId_ = draft.id;
     renderDraftBadge();
     AppMessage::success(this, i18n(QStringLiteral("pos.drafts.loaded")));
@@ -447,6 +459,12 @@ void PosScreen::buildCartPanel() {
     column->addWidget(drafts);
     divider();
 
+    // Above the lines, which give it their room: the tender and the charge stay where they were.
+    receiptNotice_ = new ReceiptNotice([printer = printer_, bound = options_.receiptBound](ReceiptData receipt) {
+        return receiptFailure(printer, std::move(receipt), bound);
+    }, cartPanel_);
+    column->addWidget(receiptNotice_);
+
     linesArea_ = new QScrollArea(cartPanel_);
     linesArea_->setObjectName(QStringLiteral("posCartLines"));
     linesArea_->setWidgetResizable(true);
@@ -464,6 +482,14 @@ void PosScreen::buildCartPanel() {
     lines_->addStretch();
     linesArea_->setWidget(linesBox);
     column->addWidget(linesArea_, 1);
+    // Under the lines, which give it their room: the totals, tender and Charge below stay put.
+    chargeOutcome_ = new QLabel(cartPanel_);
+    chargeOutcome_->setObjectName(QStringLiteral("posChargeOutcome"));
+    chargeOutcome_->setWordWrap(true);
+    chargeOutcome_->setTextFormat(Qt::PlainText);
+    chargeOutcome_->setStyleSheet(QStringLiteral("QLabel{background:#FDECEA;color:#B71C1C;padding:8px 12px;}"));
+    chargeOutcome_->hide();
+    column->addWidget(chargeOutcome_);
     divider();
 
     summary_ = new OrderSummary(cart_, payment_, currency_->state().settings, cartPanel_);
@@ -670,6 +696,13 @@ void PosScreen::renderCharge() {
     const bool processing = payment.status == PaymentStatus::processing;
     const auto cashShort = PaymentCubit::cashShortBy(cart, payment);
     charge_->setEnabled(!cart.items.isEmpty() && !processing && !cashShort);
+    // A charge that failed stays said until the next charge or a change of the cart.
+    const bool failed = payment.status == PaymentStatus::failure;
+    if (failed)
+        chargeOutcome_->setText(i18n(payment.mayHaveCharged ? QStringLiteral("pos.payment.not_confirmed")
+                                                            : QStringLiteral("pos.payment.not_paid"),
+                                     {{QStringLiteral("reason"), payment_->failureWords()}}));
+    chargeOutcome_->setVisible(failed);
     const bool qr = payment.selectedMethod == PosPaymentMethod::qr;
     charge_->setProperty("qrChoice", qr);
     const QVariantMap amount{{QStringLiteral("amount"), MoneyFormatter::formatUsd(cart.total)}};
@@ -888,24 +921,28 @@ QCoro::Task<> PosScreen::postPaymentAutomation(PaymentState state, CartState rec
     const auto settings = currency_->state().settings;
     const QString cashier = cashierDisplayName(sl.get<AuthService>()->currentUser());
     const auto drawerBound = options_.drawerBound;
-    const auto receiptBound = options_.receiptBound;
+    QPointer<ReceiptNotice> notice = receiptNotice_;
     QElapsedTimer elapsed;
     elapsed.start();
-    std::optional<QString> failure;
+    // The drawer's failure is its own word; the receipt is printed whatever the drawer did.
+    std::optional<QString> drawerFailure;
     try {
         auto drawer = within(printer->openCashDrawer(), drawerBound, QStringLiteral("Opening the cash drawer"));
         const PrintResult opened = co_await std::move(drawer);
-        if (!opened.success && self)
-            AppMessage::warning(this, opened.errorMessage.value_or(QStringLiteral("Cash drawer failed to open.")));
-        auto receipt = within(completion(printer->printFromPayment(receiptCart, cashier, settings, state)), receiptBound,
-                              QStringLiteral("Printing the receipt"));
-        co_await std::move(receipt);
+        if (!opened.success) drawerFailure = opened.errorMessage.value_or(i18n(QStringLiteral("pos.receipt_notice.unknown")));
+    } catch (const BoundPassed &) {
+        drawerFailure = i18n(QStringLiteral("pos.receipt_notice.drawer_slow"), {{QStringLiteral("seconds"), seconds(drawerBound)}});
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        drawerFailure = QString::fromUtf8(e.what());
     }
-    if (failure) {
-        qWarning().noquote() << "[POS] Post-payment automation failed: " + *failure;
-        if (self) AppMessage::warning(this, QStringLiteral("Automation failed: ") + *failure);
+    if (drawerFailure) {
+        qWarning().noquote() << "[POS] Cash drawer failed: " + *drawerFailure;
+        if (self)
+            AppMessage::warning(this, i18n(QStringLiteral("pos.receipt_notice.drawer_failed"), {{QStringLiteral("reason"), *drawerFailure}}));
+    }
+    if (auto receipt = PrinterCubit::receiptFromPayment(receiptCart, cashier, settings, state); receipt && notice) {
+        auto printing = notice->print(std::move(*receipt));
+        co_await std::move(printing);
     }
     qInfo().noquote() << QStringLiteral("[POS] Post-payment automation finished in %1ms").arg(elapsed.elapsed());
     if (self) Q_EMIT postPaymentFinished();
@@ -975,15 +1012,11 @@ QCoro::Task<> PosScreen::saveDraftManually() {
         AppMessage::warning(this, i18n(QStringLiteral("pos.drafts.empty_to_save")));
         co_return;
     }
-    auto auth = sl.get<AuthService>();
-    const auto user = auth->currentUser();
-    const auto &shift = auth->posShift();
-    auto nonEmpty = [](const QString &text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
     auto drafts = drafts_;
     auto cartHolder = cart_;
-    auto saving = drafts->saveDraft(cart, user ? std::optional<QString>(user->id) : std::nullopt,
-                                    cashierDisplayName(user), shift ? nonEmpty(shift->id) : std::nullopt,
-                                    shift ? nonEmpty(shift->terminalId) : std::nullopt);
+    auto [cashierId, cashierName, shiftId, terminalId] = parker();
+    auto saving = drafts->saveDraft(cart, std::move(cashierId), std::move(cashierName), std::move(shiftId),
+                                    std::move(terminalId), std::nullopt, payment_->parkedCharge(cart));
     const QString id = co_await std::move(saving);
     if (id.isEmpty()) co_return;
     if (self) activeDraftId_.reset();
@@ -1000,6 +1033,7 @@ QCoro::Task<> PosScreen::openDrafts() {
     if (!chosen || !self) co_return;
     co_await cart->loadFromDraft(*chosen);
     if (!self) co_return;
+    payment_->resumeParked(chosen->id, chosen->charge);
     activeDraftId_ = chosen->id;
     renderDraftBadge();
     AppMessage::success(this, i18n(QStringLiteral("pos.drafts.loaded")));

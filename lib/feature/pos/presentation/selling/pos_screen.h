@@ -4,6 +4,7 @@
 #include "feature/pos/domain/entities/pos_records.h"
 #include "feature/pos/domain/models/pos_draft_sale_model.h"
 #include "feature/pos/domain/pos_shift_entity.h"
+#include "feature/pos/presentation/history/draft_sale_cubit.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -33,7 +34,6 @@ class CartCubit;
 class CartItemRow;
 class CurrencyCubit;
 class CustomerCubit;
-class DraftSaleCubit;
 class OrderSummary;
 class PaymentCubit;
 class PaymentMethodSelector;
@@ -41,6 +41,7 @@ class PosProductCubit;
 class PosProductPanel;
 class PosTopBar;
 class PrinterCubit;
+class ReceiptNotice;
 class ShiftReportCubit;
 struct PaymentState;
 struct CartState;
@@ -52,8 +53,6 @@ class PosScreen final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWideFrom = 700;
-    // The preference naming the parked sale that was left in the cart, until it is offered back.
-    static constexpr const char *kLeftSaleKey = "pos_left_sale_id";
     static constexpr std::chrono::milliseconds kDisplayClearDelay{800};
 
     struct Options {
@@ -77,9 +76,12 @@ public:
     const std::shared_ptr<CustomerCubit> &customers() const { return customers_; }
 
     PosTopBar *topBar() const { return topBar_; }
+    ReceiptNotice *receiptNotice() const { return receiptNotice_; }
     PosProductPanel *productPanel() const { return productPanel_; }
     QWidget *cartPanel() const { return cartPanel_; }
     QPushButton *chargeButton() const { return charge_; }
+    // What the failed last charge said, on the payment panel.
+    QLabel *chargeOutcome() const { return chargeOutcome_; }
     bool isWideLayout() const { return wide_; }
     int mobilePage() const { return mobilePage_; }
     void setMobilePage(int page);
@@ -140,6 +142,8 @@ private:
     int windowWidth() const;
     // The screen goes with a sale in the cart: it is parked, and the cashier is told.
     void parkLeftSale();
+    // The cashier, shift and till a sale parked now belongs to.
+    DraftSaleCubit::Parker parker() const;
     // The sale parked when the counter was last left, offered back once it opens again.
     void offerLeftSale();
     QCoro::Task<> askToResume(PosDraftSaleModel draft);
@@ -166,6 +170,7 @@ private:
     int laidOutWidth_ = -1;
 
     PosTopBar *topBar_ = nullptr;
+    ReceiptNotice *receiptNotice_ = nullptr;
     PosProductPanel *productPanel_ = nullptr;
     QFrame *divider_ = nullptr;
     QWidget *cartPanel_ = nullptr;
@@ -183,6 +188,7 @@ private:
     QList<CartItemRow *> rows_;
     OrderSummary *summary_ = nullptr;
     PaymentMethodSelector *tender_ = nullptr;
+    QLabel *chargeOutcome_ = nullptr;
     QPushButton *charge_ = nullptr;
     QPointer<QWidget> watchedWindow_;
 };

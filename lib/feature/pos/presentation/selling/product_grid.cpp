@@ -255,12 +255,13 @@ ProductGrid::ProductGrid(QWidget *parent) : QWidget(parent) {
 ProductGrid::~ProductGrid() = default;
 
 void ProductGrid::retranslate() {
-    // Every card anew, in the new language.
-    for (auto *&card : cards_) {
+    // Every card anew, in the new language. Taken out of the grid first: hiding one shortens the
+    // scroll range, which may load the next page and set the grid's cards meanwhile.
+    const QList<PosProductCard *> old = std::exchange(cards_, {});
+    for (auto *card : old) {
         if (!card) continue;
         card->hide();
         card->deleteLater();
-        card = nullptr;
     }
     if (empty_) {
         empty_->hide();

@@ -362,6 +362,16 @@ void ProductCreateContent::render(const ProductCreateState &state) {
     renderAppBar(state);
     progress_->setCurrentStep(state.currentStep);
     draftLine_->setVisible(state.isDraftLoading);
+    if (state.currentStep == 0 && (stepError_ || !fieldErrors_.isEmpty())) {
+        // A refused Next's words follow what the step holds now: pictures uploaded since take
+        // the picture's message away, and a field that now passes loses its mark.
+        if (stepError_) stepError_ = validateStep(0, state.data(), state.images());
+        const CreateFieldErrors failing = step0FieldErrors(state);
+        CreateFieldErrors kept;
+        for (const QString &tag : fieldErrors_)
+            if (failing.contains(tag)) kept.insert(tag);
+        fieldErrors_ = std::move(kept);
+    }
     banner_->setVisible(stepError_.has_value());
     if (stepError_) banner_->setMessage(i18n(*stepError_));
     showStep(state.currentStep);

@@ -71,9 +71,15 @@ ProductDetailCard::ProductDetailCard(const QString &title, QChar icon, QWidget *
 }
 
 namespace {
+// A card is drawn again from inside a handler of one of its own controls (a switch's toggled, a
+// button's clicked): the old controls leave the card at once but die only after that handler.
 void clearLayout(QLayout *layout) {
     while (auto *item = layout->takeAt(0)) {
-        if (auto *widget = item->widget()) delete widget;
+        if (auto *widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
         if (auto *inner = item->layout()) clearLayout(inner);
         delete item;
     }

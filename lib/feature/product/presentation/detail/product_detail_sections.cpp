@@ -61,7 +61,7 @@ void ResponsiveProductDetailSections::updateSections() {
     // A section is made when it first shows and then follows each new product.
     if (v.listing) {
         if (!listing_) {
-            listing_ = new ProductListingSection(product_, saving_, this);
+            listing_ = new ProductListingSection(product_, saving_, this, options_.mayRequestListing);
             connect(listing_, &ProductListingSection::listingRequested, this,
                     &ResponsiveProductDetailSections::marketplaceListingRequested);
         } else {

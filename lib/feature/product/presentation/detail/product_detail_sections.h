@@ -40,6 +40,8 @@ public:
         std::shared_ptr<CurrencySettingsReader> currency;
         // The session's token for the product video.
         std::optional<QString> accessToken;
+        // The signed-in member may ask for a marketplace listing (the server wants both rights).
+        bool mayRequestListing = true;
     };
 
     ResponsiveProductDetailSections(const Product &product, bool saving, Options options, QWidget *parent = nullptr);

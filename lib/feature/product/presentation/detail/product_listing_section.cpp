@@ -49,9 +49,9 @@ private:
 
 } // namespace
 
-ProductListingSection::ProductListingSection(const Product &product, bool saving, QWidget *parent)
+ProductListingSection::ProductListingSection(const Product &product, bool saving, QWidget *parent, bool allowed)
     : ProductDetailCard(i18n(QStringLiteral("product.marketplace.title")), detail_icon::shop, parent),
-      product_(product), saving_(saving), lastStatus_(product.ecommerceStatus) {
+      product_(product), saving_(saving), allowed_(allowed), lastStatus_(product.ecommerceStatus) {
     setObjectName(QStringLiteral("ProductListingSection"));
     render();
 }
@@ -124,12 +124,21 @@ void ProductListingSection::render() {
     switch_ = toggle;
     switch_->setObjectName(QStringLiteral("listingSwitch"));
     switch_->setChecked(on);
-    switch_->setEnabled(product_.canRequestMarketplaceListing() && !saving_);
+    switch_->setEnabled(allowed_ && product_.canRequestMarketplaceListing() && !saving_);
     connect(switch_, &QCheckBox::toggled, this, [this](bool checked) {
         if (checked) Q_EMIT listingRequested();
     });
     switchRow->addWidget(switch_, 0, Qt::AlignVCenter);
     rows->addLayout(switchRow);
+
+    if (!allowed_ && product_.canRequestMarketplaceListing()) {
+        auto *noRight = new QLabel(i18n(QStringLiteral("product.marketplace.no_permission")), this);
+        noRight->setObjectName(QStringLiteral("listingNoPermission"));
+        noRight->setWordWrap(true);
+        noRight->setStyleSheet(QStringLiteral("font-size:12px;color:%1;").arg(muted));
+        rows->addWidget(noRight);
+        switch_->setToolTip(noRight->text());
+    }
 
     if (product_.status != ProductStatus::active) {
         auto *requiresActive = new QLabel(i18n(QStringLiteral("product.marketplace.requires_active")), this);

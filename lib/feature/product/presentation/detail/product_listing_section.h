@@ -14,7 +14,7 @@ namespace product {
 class ProductListingSection final : public ProductDetailCard {
     Q_OBJECT
 public:
-    ProductListingSection(const Product &product, bool saving, QWidget *parent = nullptr);
+    ProductListingSection(const Product &product, bool saving, QWidget *parent = nullptr, bool allowed = true);
 
     void setState(const Product &product, bool saving);
     QCheckBox *listingSwitch() const { return switch_; }
@@ -30,6 +30,7 @@ private:
 
     Product product_;
     bool saving_ = false;
+    bool allowed_ = true;
     std::optional<EcommerceStatus> lastStatus_;
     QCheckBox *switch_ = nullptr;
 };

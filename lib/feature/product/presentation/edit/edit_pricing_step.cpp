@@ -12,6 +12,7 @@
 #include "feature/product/presentation/create/create_look.h"
 #include "feature/product/presentation/detail/product_detail_controls.h"
 #include "feature/product/presentation/price_input.h"
+#include "feature/product/presentation/product_edit_data.h"
 #include "feature/product/presentation/widgets/product_card_values.h"
 
 #include <QApplication>
@@ -102,18 +103,6 @@ bool flagOr(const Json &config, const char *key, bool fallback) {
 
 constexpr double kDefaultEarnRate = 10.0;
 
-// The price range of a product sold in variants, from the variant rows being edited; none for a
-// product without them. Rows without a price above 0 count as $0.00 when none has one.
-std::optional<PriceRange> variantRangeOf(const Json &data) {
-    const auto on = data.find("has_variants");
-    const auto rows = data.find("variants");
-    if (on == data.end() || *on != true || rows == data.end() || !rows->is_array() || rows->empty()) return std::nullopt;
-    QList<double> prices;
-    for (const auto &row : *rows)
-        if (row.is_object() && row.contains("price") && row["price"].is_number()) prices << row["price"].get<double>();
-    return positivePriceRange(prices).value_or(PriceRange{});
-}
-
 } // namespace edit_pricing_detail
 
 using namespace edit_pricing_detail;
@@ -159,7 +148,7 @@ void PricingEditStep::render(const Json &editData) {
 }
 
 void PricingEditStep::refreshVariantPrices() {
-    const auto range = variantRangeOf(*editData_);
+    const auto range = editDataVariantRange(*editData_);
     // Sold in variants, the product has no price of its own to type here.
     priceRows_->setVisible(!range);
     variantPrices_->setVisible(range.has_value());
@@ -348,7 +337,7 @@ void PricingEditStep::refreshPrices() {
 
 void PricingEditStep::refreshPreview() {
     const Json &data = *editData_;
-    const auto range = variantRangeOf(data);
+    const auto range = editDataVariantRange(data);
     const auto selling = range ? std::optional<double>(range->min) : priceAt(data, "selling_price");
     const auto compareAt = range ? std::nullopt : priceAt(data, "compare_at_price");
     const auto cost = range ? std::nullopt : priceAt(data, "cost_price");

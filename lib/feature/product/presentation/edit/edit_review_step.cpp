@@ -6,6 +6,8 @@
 #include "feature/product/data/product_json_readers.h"
 #include "feature/product/presentation/detail/product_detail_format.h"
 #include "feature/product/presentation/edit/edit_shipping_step.h"
+#include "feature/product/presentation/product_edit_data.h"
+#include "feature/product/presentation/widgets/product_card_values.h"
 
 #include <QVBoxLayout>
 
@@ -88,9 +90,12 @@ QList<ReviewGroup> editReviewGroups(const Json &data) {
     groups << basic;
 
     ReviewGroup pricing{QStringLiteral("product.edit.steps.pricing"), {}};
-    const auto selling = reviewAmount(data, "selling_price");
+    // A product sold in variants sells at its variants' prices, never at the base price.
+    const auto variantRange = editDataVariantRange(data);
+    const auto selling = variantRange ? std::nullopt : reviewAmount(data, "selling_price");
     const auto cost = reviewAmount(data, "cost_price");
-    pricing.items << reviewRow("product.edit.review.selling_price", reviewMoney(selling));
+    pricing.items << reviewRow("product.edit.review.selling_price",
+                               variantRange ? card_values::rangeText(*variantRange, &card_values::moneyText) : reviewMoney(selling));
     if (reviewEntry(data, "cost_price")) pricing.items << reviewRow("product.edit.review.cost_price", reviewMoney(cost));
     if (selling && cost && *selling > 0 && *cost > 0)
         pricing.items << reviewRow("product.edit.review.margin",

@@ -46,6 +46,11 @@ ProductLabelData labelDataFromProduct(const Product &product) {
     ProductLabelData data;
     data.name = product.name;
     data.price = product.sellingPrice;
+    // Sold in variants: what the variants sell at, never the base price.
+    if (const auto range = product.variantPriceRange()) {
+        data.price = range->min;
+        if (range->max != range->min) data.priceTo = range->max;
+    }
     data.currencySymbol = QStringLiteral("$");
     data.sku = product.sku;
     const bool soldInVariants = product.hasVariants.value_or(false);
@@ -67,6 +72,11 @@ ProductLabelData labelDataFromProduct(const Product &product) {
 QString labelPriceText(const QString &currencySymbol, double price) {
     const bool whole = std::isfinite(price) && price == std::floor(price);
     return currencySymbol + MoneyFormatter::formatNumber(price, whole ? 0 : 2);
+}
+
+QString labelPriceText(const ProductLabelData &data) {
+    const QString from = labelPriceText(data.currencySymbol, data.price);
+    return data.priceTo ? from + QStringLiteral(" - ") + labelPriceText(data.currencySymbol, *data.priceTo) : from;
 }
 
 ProductLabelCubit::ProductLabelCubit(std::shared_ptr<pos::ThermalPrinterService> labelPrinter,
@@ -144,7 +154,7 @@ ProductLabelConfig ProductLabelCubit::buildPrintConfig() const {
     if (!data) return state().config;
     const BarcodeLabelType type = resolveBarcodeType(state().config, *data);
     const std::optional<QString> barcode = data->effectiveBarcodeData(type);
-    const QString price = labelPriceText(data->currencySymbol, data->price);
+    const QString price = labelPriceText(*data);
     qCDebug(labelLog).noquote() << "[LabelCubit] buildPrintConfig: barcode=" + barcode.value_or(QStringLiteral("null")) +
                               " price=" + price + " name=\"" + data->name + "\"";
     return with(state().config, [&](ProductLabelConfig &c) {

@@ -39,6 +39,8 @@ pos::ProductLabelData labelDataFromProduct(const Product &product);
 
 // "$12", "$12.50": no decimals for a whole amount, else two.
 QString labelPriceText(const QString &currencySymbol, double price);
+// The label's price: one amount, or the range of the variants' prices.
+QString labelPriceText(const pos::ProductLabelData &data);
 
 // The content and design of the product label, and the printing of one or several copies
 // through the label printer. The design lives in the preference store.

@@ -74,7 +74,7 @@ void paintNamePriceRow(QPainter &painter, const QRectF &band, const ProductLabel
     const QFont priceFont = labelFont(size, config.priceFontWeight);
     const QFontMetricsF nameMetrics(nameFont), priceMetrics(priceFont);
     const QString price = config.showPrice
-                              ? QStringLiteral(" (") + labelPriceText(data.currencySymbol, data.price) + QLatin1Char(')')
+                              ? QStringLiteral(" (") + labelPriceText(data) + QLatin1Char(')')
                               : QString();
     const double priceWidth = priceMetrics.horizontalAdvance(price);
     double nameWidth = nameMetrics.horizontalAdvance(data.name);
@@ -127,7 +127,7 @@ void paintNameBand(QPainter &painter, const QRectF &band, const ProductLabelData
 void paintPriceBand(QPainter &painter, const QRectF &band, const ProductLabelData &data, const ProductLabelConfig &config) {
     const QFont font = labelFont(std::clamp(0.7 * band.height(), 6.0, 14.0), config.priceFontWeight);
     const QFontMetricsF metrics(font);
-    const QString text = metrics.elidedText(labelPriceText(data.currencySymbol, data.price), Qt::ElideRight, band.width());
+    const QString text = metrics.elidedText(labelPriceText(data), Qt::ElideRight, band.width());
     painter.setPen(Qt::black);
     painter.setFont(font);
     painter.drawText(band, qtAlign(config.priceTextAlign) | Qt::AlignVCenter | Qt::TextSingleLine, text);

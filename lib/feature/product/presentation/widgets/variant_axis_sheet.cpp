@@ -2,7 +2,9 @@
 
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
+#include "core/state/detached.h"
 #include "core/widgets/app_message.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/number_input.h"
 #include "core/widgets/reserved_line.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -94,8 +97,10 @@ QCoro::Task<std::optional<VariantAxisChoice>> VariantAxisSheet::ask(QWidget *con
     auto *content = new VariantAxisSheet(sl.maybeGet<pos::CurrencyRepository>());
     content->setMinimumHeight(int(context->window()->height() * kOpenHeight));
     auto chosen = content->chosen_;
-    QPointer<ModalSheet> sheet =
-        ModalSheet::show(context, content, {.showDragHandle = true, .scrollControlled = true});
+    // Escape and the close controls ask first (keyPressEvent, closeSheet); the scrim and a drag
+    // could not.
+    QPointer<ModalSheet> sheet = ModalSheet::show(
+        context, content, {.dismissible = false, .dragToDismiss = false, .showDragHandle = true, .scrollControlled = true});
     if (sheet) {
         auto task = sheet->result();
         co_await std::move(task);
@@ -244,6 +249,7 @@ QWidget *VariantAxisSheet::buildDefaults(QWidget *parent) {
     stockOptions.number = TypedNumberRule{.decimals = 3};  // stock may be counted in a unit with parts
     stock_ = new CField(std::move(stockOptions), QString(), {}, defaults);
     stock_->setObjectName(QStringLiteral("axis_default_stock"));
+    for (CField *field : {price_, stock_}) field->lineEdit()->installEventFilter(this);
     row->addWidget(stock_, 1, Qt::AlignTop);
     return defaults;
 }
@@ -287,6 +293,8 @@ void VariantAxisSheet::addAxis(const QString &name) {
     valuesOptions.help = plainKey("product.edit.variants.axis_sheet.values_helper");
     row.values = new CField(std::move(valuesOptions), QString(), [this](const QString &) { refresh(); }, card);
     row.values->setObjectName(QStringLiteral("axisValues"));
+    row.values->lineEdit()->installEventFilter(this);
+    row.name->lineEdit()->installEventFilter(this);
     column->addWidget(row.values);
 
     row.chipsHost = new QWidget(card);
@@ -409,6 +417,9 @@ void VariantAxisSheet::refreshChips(AxisRow &row) {
         auto *valueChip = chip(value + QStringLiteral("  ✕"), QStringLiteral("axisValueChip"), row.chipsHost);
         valueChip->setProperty("value", value);
         styleChip(valueChip, true);
+        // Taken by a click only: Tab from one row's values goes on to the next row's, and a space
+        // typed there never deletes a value.
+        valueChip->setFocusPolicy(Qt::NoFocus);
         connect(valueChip, &QPushButton::clicked, this, [this, cardRef, value] { deleteValue(cardRef, value); });
         line->insertWidget(line->count() - 1, valueChip);
         row.chips.append(valueChip);
@@ -485,7 +496,68 @@ void VariantAxisSheet::generate() {
 }
 
 void VariantAxisSheet::closeSheet() {
+    if (!hasTypedValues()) {
+        if (auto *sheet = ModalSheet::of(this)) sheet->closeWith();
+        return;
+    }
+    detached(closeAfterAsking(), "[VariantAxisSheet]");
+}
+
+bool VariantAxisSheet::hasTypedValues() const {
+    return std::any_of(rows_.begin(), rows_.end(), [](const auto &row) { return !row->values->text().trimmed().isEmpty(); });
+}
+
+QCoro::Task<> VariantAxisSheet::closeAfterAsking() {
+    QPointer<VariantAxisSheet> self(this);
+    if (question_ && !question_->isClosing()) co_return;
+    ActionQuestion question;
+    question.title = plainKey("product.edit.variants.axis_sheet.discard_title");
+    question.message = plainKey("product.edit.variants.axis_sheet.discard_message");
+    question.confirmText = plainKey("product.edit.discard");
+    question.cancelText = plainKey("product.detail.discard.keep_editing");
+    question.destructive = true;
+    QPointer<ModalSheet> dialog = askBeforeAction(this, question);
+    question_ = dialog;
+    QVariant answer;
+    if (dialog) {
+        auto waiting = dialog->result();
+        answer = co_await std::move(waiting);
+    }
+    if (!self || !(answer.isValid() && answer.toBool())) co_return;
     if (auto *sheet = ModalSheet::of(this)) sheet->closeWith();
+}
+
+// Tab from a row's values goes on to the next row's values, and from the last to the default
+// price: never to a button that a space typed next would press. Escape asks before a close.
+bool VariantAxisSheet::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // Escape in a field asks as the close controls do, whatever the field makes of the key.
+        if (key->key() == Qt::Key_Escape) {
+            closeSheet();
+            return true;
+        }
+        const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & ~Qt::KeypadModifier);
+        const bool back = key->key() == Qt::Key_Backtab;
+        for (std::size_t i = 0; (forward || back) && i < rows_.size(); ++i) {
+            if (rows_[i]->values->lineEdit() != watched) continue;
+            QWidget *next = nullptr;
+            if (forward) next = i + 1 < rows_.size() ? rows_[i + 1]->values->lineEdit() : price_->lineEdit();
+            else next = i > 0 ? rows_[i - 1]->values->lineEdit() : rows_[i]->name->lineEdit();
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void VariantAxisSheet::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        closeSheet();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace product

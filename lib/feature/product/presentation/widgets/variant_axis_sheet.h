@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+class ModalSheet;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -90,6 +91,10 @@ public:
     // What the sheet answers once closed: the choice of a successful generate.
     const std::optional<VariantAxisChoice> &choice() const { return *chosen_; }
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct AxisRow {
         QWidget *card = nullptr;
@@ -115,6 +120,9 @@ private:
     bool validatePrice();
     void generate();
     void closeSheet();
+    // Values typed into a row are not dropped without a question.
+    QCoro::Task<> closeAfterAsking();
+    bool hasTypedValues() const;
 
     PriceInputCurrency *currency_ = nullptr;
     std::unique_ptr<PriceInputRule> shownRule_;  // the rule the price text is written in
@@ -126,6 +134,7 @@ private:
         std::make_shared<std::optional<VariantAxisChoice>>();
 
     QToolButton *close_ = nullptr;
+    QPointer<ModalSheet> question_;  // the question before a close, while it is asked
     QLabel *count_ = nullptr;
     QList<QPushButton *> presets_;
     QPushButton *custom_ = nullptr;

@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/utils/date_helpers.h"
 #include "feature/promotion/data/models/promotion_models.h"
+#include "shared/request_key.h"
 
 #include <nlohmann/json.hpp>
 
@@ -90,7 +91,8 @@ QCoro::Task<FlashSale> flashSaleCall(QCoro::Task<ApiResponse<Json>> call) {
 
 } // namespace promotion_repository_detail
 
-PromotionRepositoryImpl::PromotionRepositoryImpl(std::shared_ptr<ApiClient> api) : api_(std::move(api)) {}
+PromotionRepositoryImpl::PromotionRepositoryImpl(std::shared_ptr<ApiClient> api)
+    : api_(std::move(api)), keys_(std::make_shared<RequestKeys>()) {}
 
 QCoro::Task<QList<Coupon>> PromotionRepositoryImpl::getCoupons(int page, int limit) {
     namespace d = promotion_repository_detail;
@@ -136,7 +138,10 @@ QCoro::Task<> PromotionRepositoryImpl::deleteCoupon(QString id) {
 
 QCoro::Task<QStringList> PromotionRepositoryImpl::bulkGenerateCoupons(JsonValue request) {
     namespace d = promotion_repository_detail;
-    auto call = api_->post(d::kCoupons + QStringLiteral("/bulk-generate"), {.data = request});
+    auto keys = keys_;
+    const QString path = d::kCoupons + QStringLiteral("/bulk-generate");
+    const KeyedWrite write = keys->keyed(QStringLiteral("POST"), path, {.data = request});
+    auto call = api_->post(path, write.args);
     const auto raw = co_await std::move(call);
     const auto response = ApiClient::convert<QStringList>(raw, [](const Json &data) {
         QStringList codes;
@@ -146,6 +151,7 @@ QCoro::Task<QStringList> PromotionRepositoryImpl::bulkGenerateCoupons(JsonValue 
             codes << (code.is_string() ? json::qstr(code.get<std::string>()) : json::qstr(code.dump()));
         return codes;
     });
+    keys->settle(write);
     co_return response.data.value_or(QStringList{});
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 class ApiClient;
+class RequestKeys;
 
 namespace promotion {
 
@@ -35,6 +36,7 @@ public:
 
 private:
     std::shared_ptr<ApiClient> api_;
+    std::shared_ptr<RequestKeys> keys_;  // of generated coupon batches: a retry makes one batch
 };
 
 } // namespace promotion

@@ -250,8 +250,14 @@ InventoryReportRecord inventoryReportRecordFromJson(const Json &json) {
 
 InventoryReportSummary inventoryReportSummaryFromJson(const Json *json, std::optional<int> total) {
     namespace d = report_models_detail;
-    if (!json || !json->is_object()) d::refuseStockTotals("missing");
     InventoryReportSummary s;
+    if (!json || json->is_null()) {
+        // Totals beyond the page are an extra of some servers; without them none is claimed.
+        s.rows = total.value_or(0);
+        s.fromServer = false;
+        return s;
+    }
+    if (!json->is_object()) d::refuseStockTotals("missing");
     s.rows = int(d::stockFigure(*json, "rows", "summary_skus", true));
     s.quantityAvailable = d::stockFigure(*json, "quantity_available", "summary_qty", false);
     s.lowStockRows = int(d::stockFigure(*json, "low_stock_rows", "summary_low", true));

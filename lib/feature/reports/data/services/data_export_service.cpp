@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <stdexcept>
 #include <variant>
@@ -77,7 +78,7 @@ QList<SummaryMetric> summaryMetrics(const Summary &s) {
         {QStringLiteral("Sales Tax"), s.salesTax},
         {QStringLiteral("Refunds"), s.refunds},
         {QStringLiteral("Net Revenue"), s.netRevenue},
-        {QStringLiteral("Recognized Income"), s.recognizedIncome},
+        {QStringLiteral("Revenue Earned"), s.recognizedIncome},
         {QStringLiteral("Platform Fees"), s.platformFees},
         {QStringLiteral("Seller Net Payout"), s.sellerNetPayout},
         {QStringLiteral("Avg Order Value"), s.averageOrderValue()},
@@ -91,7 +92,7 @@ QList<SummaryMetric> channelMetrics(const SalesChannelFinancials &s) {
         {QStringLiteral("Earned Orders"), qint64(s.earnedOrders)},
         {QStringLiteral("Gross Sales"), s.grossSales},
         {QStringLiteral("Net Revenue"), s.netRevenue},
-        {QStringLiteral("Recognized Income"), s.recognizedIncome},
+        {QStringLiteral("Revenue Earned"), s.recognizedIncome},
         {QStringLiteral("Seller Net Payout"), s.sellerNetPayout},
     };
 }
@@ -183,9 +184,9 @@ std::function<QString(double)> moneyFor(Amounts amounts) {
     return [](double value) { return reports::money(value); };
 }
 
-std::function<QString(const QString &)> whenFor(Amounts amounts) {
-    if (amounts == Amounts::grouped) return [](const QString &date) { return export_texts::shortDate(date); };
-    return [](const QString &date) { return date; };
+std::function<QString(const QString &)> localWhen() {
+    auto dates = std::make_shared<export_texts::LocalDates>();
+    return [dates](const QString &date) { return dates->shortDate(date); };
 }
 
 QString quantityText(double value) {
@@ -234,7 +235,7 @@ QString financialCsv(const QString &periodLabel, const FinancialReport &report,
     for (const auto &metric : export_texts::pnlMetrics()) {
         out += cell(metric.label);
         for (const FinancialTotals *totals : {&report.total, &report.online, &report.pos})
-            out += u',' + money(export_texts::metricOf(*totals, metric.key));
+            out += u',' + money(export_texts::signedMetricOf(*totals, metric.key));
         out += u'\n';
     }
     out += u'\n';
@@ -242,8 +243,8 @@ QString financialCsv(const QString &periodLabel, const FinancialReport &report,
         out += QStringLiteral("COMPARISON (vs previous period)\nMetric,Current,Previous,Change %\n");
         for (const auto &metric : export_texts::comparisonMetrics()) {
             const auto change = export_texts::changeOf(*comparison, metric.key);
-            out += cell(metric.label) + u',' + money(export_texts::metricOf(comparison->current.summary, metric.key)) +
-                   u',' + money(export_texts::metricOf(comparison->previous.summary, metric.key)) + u',' +
+            out += cell(metric.label) + u',' + money(export_texts::signedMetricOf(comparison->current.summary, metric.key)) +
+                   u',' + money(export_texts::signedMetricOf(comparison->previous.summary, metric.key)) + u',' +
                    (change == export_texts::FigureChange::percent ? fixed(comparison->delta(metric.key), 1)
                                                                   : cell(export_texts::changeWord(change))) +
                    u'\n';
@@ -262,16 +263,16 @@ QList<XlsxSheet> financialSheets(const QString &periodLabel, const FinancialRepo
         {QString(), QString()},
     };
     for (const auto &metric : export_texts::pnlMetrics())
-        income.rows.append({metric.label, export_texts::metricOf(report.summary, metric.key)});
+        income.rows.append({metric.label, export_texts::signedMetricOf(report.summary, metric.key)});
     income.rows.append({QStringLiteral("Missing cost lines"), qint64(report.summary.missingCostLines)});
 
     XlsxSheet channels{QStringLiteral("Channels"),
                        {QStringLiteral("Metric"), QStringLiteral("Total"), QStringLiteral("Online"), QStringLiteral("POS")},
                        {}};
     for (const auto &metric : export_texts::pnlMetrics())
-        channels.rows.append({metric.label, export_texts::metricOf(report.total, metric.key),
-                              export_texts::metricOf(report.online, metric.key),
-                              export_texts::metricOf(report.pos, metric.key)});
+        channels.rows.append({metric.label, export_texts::signedMetricOf(report.total, metric.key),
+                              export_texts::signedMetricOf(report.online, metric.key),
+                              export_texts::signedMetricOf(report.pos, metric.key)});
     QList<XlsxSheet> sheets{income, channels};
     if (comparison) {
         XlsxSheet compared{QStringLiteral("Comparison"),
@@ -280,8 +281,8 @@ QList<XlsxSheet> financialSheets(const QString &periodLabel, const FinancialRepo
                            {}};
         for (const auto &metric : export_texts::comparisonMetrics()) {
             const auto change = export_texts::changeOf(*comparison, metric.key);
-            compared.rows.append({metric.label, export_texts::metricOf(comparison->current.summary, metric.key),
-                                  export_texts::metricOf(comparison->previous.summary, metric.key),
+            compared.rows.append({metric.label, export_texts::signedMetricOf(comparison->current.summary, metric.key),
+                                  export_texts::signedMetricOf(comparison->previous.summary, metric.key),
                                   change == export_texts::FigureChange::percent ? XlsxCell(comparison->delta(metric.key))
                                                                                 : XlsxCell(export_texts::changeWord(change))});
         }
@@ -297,7 +298,7 @@ QStringList salesHeaders() {
             QStringLiteral("Subtotal"),    QStringLiteral("Discount"),     QStringLiteral("Net Sales"),
             QStringLiteral("Tax"),         QStringLiteral("Total"),        QStringLiteral("Platform Fee"),
             QStringLiteral("Seller Payout"), QStringLiteral("Payment"),    QStringLiteral("Order Status"),
-            QStringLiteral("Payment Status"), QStringLiteral("Recognized")};
+            QStringLiteral("Payment Status"), QStringLiteral("Earned")};
 }
 
 QList<QStringList> salesTextRows(const QList<SalesReportRecord> &records, Amounts amounts) {
@@ -367,12 +368,12 @@ QList<XlsxSheet> salesSheets(const QString &periodLabel, const QList<SalesReport
         QStringLiteral("Date"),           QStringLiteral("Subtotal"),      QStringLiteral("Discount"),
         QStringLiteral("Net Sales"),      QStringLiteral("Tax"),           QStringLiteral("Total"),
         QStringLiteral("Platform Fee"),   QStringLiteral("Seller Payout"), QStringLiteral("Payment Method"),
-        QStringLiteral("Order Status"),   QStringLiteral("Payment Status"), QStringLiteral("Recognized")};
+        QStringLiteral("Order Status"),   QStringLiteral("Payment Status"), QStringLiteral("Earned")};
     const QStringList summaryHeaders{QStringLiteral("Day"),       QStringLiteral("Transactions"),
                                      QStringLiteral("Gross Sales"), QStringLiteral("Discounts"),
                                      QStringLiteral("Net Sales"), QStringLiteral("Tax"),
                                      QStringLiteral("Refunds"),   QStringLiteral("Net Revenue"),
-                                     QStringLiteral("Recognized Income")};
+                                     QStringLiteral("Revenue Earned")};
     const auto daySummary = [&records](const QString &day, const QList<int> &indices) -> XlsxRow {
         QList<SalesReportRecord> ofDay;
         for (int i : indices) ofDay.append(records[i]);

@@ -38,7 +38,8 @@ const QStringList &transactionHeaders() {
                                      QStringLiteral("Product"),        QStringLiteral("SKU"),
                                      QStringLiteral("Warehouse"),      QStringLiteral("Type"),
                                      QStringLiteral("Quantity"),       QStringLiteral("Unit Cost"),
-                                     QStringLiteral("Total Cost"),     QStringLiteral("Reference")};
+                                     QStringLiteral("Total Cost"),     QStringLiteral("Reference"),
+                                     QStringLiteral("Remarks")};
     return headers;
 }
 
@@ -97,13 +98,14 @@ QList<XlsxSheet> inventorySheets(const QList<InventoryReportRecord> &records) {
 TextTable transactionsTable(const QList<InventoryTransactionRecord> &records, Amounts amounts) {
     const auto money = moneyFor(amounts);
     using list_exports_detail::orElse;
-    const auto when = whenFor(amounts);
+    const auto when = localWhen();
     TextTable table{QStringLiteral("Inventory Transactions"), list_exports_detail::transactionHeaders(), {}};
     for (const InventoryTransactionRecord &r : records)
         table.rows.append({r.transactionId, when(r.date), orElse(r.productName, r.productId), r.variantSku.value_or(QString()),
                            orElse(r.warehouseName, r.warehouseId), r.transactionType, quantityText(r.quantity),
                            r.unitCost ? money(*r.unitCost) : QString(),
-                           money(list_exports_detail::totalCostOf(r)), r.referenceId.value_or(QString())});
+                           money(list_exports_detail::totalCostOf(r)), r.referenceId.value_or(QString()),
+                           r.remarks.value_or(QString())});
     return table;
 }
 
@@ -117,7 +119,7 @@ QList<XlsxSheet> transactionsSheets(const QList<InventoryTransactionRecord> &rec
         rows.append({r.transactionId, export_texts::shortDate(r.date), orElse(r.productName, r.productId),
                      r.variantSku.value_or(QString()), orElse(r.warehouseName, r.warehouseId), r.transactionType,
                      r.quantity, unitCost,
-                     list_exports_detail::totalCostOf(r), r.referenceId.value_or(QString())});
+                     list_exports_detail::totalCostOf(r), r.referenceId.value_or(QString()), r.remarks.value_or(QString())});
     }
     const auto summary = [&records](const QString &day, const QList<int> &indices) -> XlsxRow {
         double quantity = 0, cost = 0;
@@ -135,7 +137,7 @@ QList<XlsxSheet> transactionsSheets(const QList<InventoryTransactionRecord> &rec
 TextTable shiftsTable(const QList<ShiftReportRecord> &records, Amounts amounts) {
     const auto money = moneyFor(amounts);
     using list_exports_detail::orElse;
-    const auto when = whenFor(amounts);
+    const auto when = localWhen();
     TextTable table{QStringLiteral("Shift Report"), list_exports_detail::shiftHeaders(), {}};
     for (const ShiftReportRecord &r : records)
         table.rows.append({r.shiftId, orElse(r.terminalName, r.terminalId), orElse(r.cashierName, r.cashierId), r.status,

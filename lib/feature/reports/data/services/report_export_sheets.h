@@ -31,9 +31,9 @@ enum class Amounts { plain, grouped };
 Amounts amountsFor(const QString &format);
 // The amount text of one style: "1234.50" or "1,234.50".
 std::function<QString(double)> moneyFor(Amounts amounts);
-// Dates of the same style: as the server sent them in comma-separated files, local "14/03/2025
-// 09:05" in PDFs.
-std::function<QString(const QString &)> whenFor(Amounts amounts);
+// A moment in local time, "14/03/2025 09:05", in every file as on the screens; one file's dates
+// share one reading of the zone.
+std::function<QString(const QString &)> localWhen();
 
 // A quantity without decimals, ties away from zero (2.5 gives "3").
 QString quantityText(double value);

@@ -216,10 +216,16 @@ double metricOf(const FinancialTotals &totals, const QString &key) {
     return 0.0;
 }
 
+double signedMetricOf(const FinancialTotals &totals, const QString &key) {
+    const bool deduction = key == QLatin1String("discounts") || key == QLatin1String("refunds") ||
+                           key == QLatin1String("cogs") || key == QLatin1String("operating_expenses");
+    const double amount = metricOf(totals, key);
+    // A deduction the server sent negative adds back; nothing deducted stays a plain zero.
+    return deduction && amount != 0 ? -amount : amount;
+}
+
 FigureChange changeOf(const FinancialComparison &comparison, const QString &key) {
-    const auto nothing = [](double amount) { return MoneyFormatter::roundToCents(amount) == 0; };
-    if (!nothing(metricOf(comparison.previous.summary, key))) return FigureChange::percent;
-    return nothing(metricOf(comparison.current.summary, key)) ? FigureChange::none : FigureChange::fresh;
+    return ::changeOf(metricOf(comparison.previous.summary, key), metricOf(comparison.current.summary, key));
 }
 
 QString changeWord(FigureChange change) {
@@ -227,21 +233,13 @@ QString changeWord(FigureChange change) {
 }
 
 QList<StatementLine> statementLines(const FinancialTotals &t) {
-    // The amount subtracted, through the one formatter: a deduction the server already sent as
-    // negative adds back rather than reading "--", and one of nothing reads 0.00, never -0.00.
-    const auto less = [](double amount) { return money(-amount); };
-    return {
-        {QStringLiteral("Gross Sales"), money(t.grossSales)},
-        {QStringLiteral("(-) Discounts"), less(t.discounts)},
-        {QStringLiteral("Net Sales"), money(t.netSales)},
-        {QStringLiteral("(-) Refunds"), less(t.refunds)},
-        {QStringLiteral("Net Revenue"), money(t.netRevenue)},
-        {QStringLiteral("(-) COGS"), less(t.cogs)},
-        {QStringLiteral("Gross Profit"), money(t.grossProfit)},
-        {QStringLiteral("(-) Operating Expenses (Commission)"), less(t.operatingExpenses)},
-        {QStringLiteral("Net Profit"), money(t.netProfit)},
-        {QStringLiteral("Sales Tax (memo)"), money(t.salesTax)},
-    };
+    QList<StatementLine> lines;
+    for (const Metric &metric : pnlMetrics()) {
+        const bool commission = metric.key == QLatin1String("operating_expenses");
+        lines.append({commission ? QStringLiteral("Operating Expenses (Commission)") : metric.label,
+                      money(signedMetricOf(t, metric.key))});
+    }
+    return lines;
 }
 
 } // namespace reports::export_texts

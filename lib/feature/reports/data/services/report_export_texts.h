@@ -2,6 +2,7 @@
 
 // Texts and figure lists shared by the export files and the PDF documents.
 
+#include "core/utils/figure_change.h"
 #include "feature/reports/domain/entities/financial_report_entities.h"
 #include "feature/reports/domain/entities/report_entities.h"
 
@@ -54,17 +55,19 @@ const QList<Metric> &pnlMetrics();
 const QList<Metric> &comparisonMetrics();
 // The figure of `totals` under a JSON key; 0 for a key outside the statement.
 double metricOf(const FinancialTotals &totals, const QString &key);
+// The figure as every block of an export file writes it: a deduction (discounts, refunds, COGS,
+// operating expenses) negative, so a statement's lines add up to its net profit.
+double signedMetricOf(const FinancialTotals &totals, const QString &key);
 
-// How a compared figure moved. A per-cent of nothing says nothing: a figure the previous period did
-// not have (to the cent) is new, and no change at all when the current period lacks it too.
-enum class FigureChange { percent, fresh, none };
+// How a compared figure of the statement moved, by the one rule of every comparison.
+using ::FigureChange;
 FigureChange changeOf(const FinancialComparison &comparison, const QString &key);
 // What the export files write for a change that is no per-cent: "new", or "—" for none.
 QString changeWord(FigureChange change);
 
 struct StatementLine {
     QString label;
-    QString amount;  // a money text; deductions with a leading "-"
+    QString amount;  // a money text; deductions negative
 };
 // The income statement of `totals`, "Gross Sales" to "Sales Tax (memo)".
 QList<StatementLine> statementLines(const FinancialTotals &totals);

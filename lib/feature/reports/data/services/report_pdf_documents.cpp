@@ -160,7 +160,7 @@ QCoro::Task<QByteArray> ReportPdfDocuments::buildFinancialPdf(FinancialReport re
     doc.addSpace(6);
     QList<QStringList> channels;
     for (const export_texts::Metric &m : export_texts::pnlMetrics()) {
-        const auto value = [&](const FinancialTotals &totals) { return d::amount(export_texts::metricOf(totals, m.key)); };
+        const auto value = [&](const FinancialTotals &totals) { return d::amount(export_texts::signedMetricOf(totals, m.key)); };
         channels << QStringList{m.label, value(report.total), value(report.online), value(report.pos)};
     }
     doc.addTable({QStringLiteral("Metric"), QStringLiteral("Total"), QStringLiteral("Online"), QStringLiteral("POS")},
@@ -173,8 +173,8 @@ QCoro::Task<QByteArray> ReportPdfDocuments::buildFinancialPdf(FinancialReport re
         QList<QStringList> rows;
         for (const export_texts::Metric &m : export_texts::comparisonMetrics()) {
             const auto change = export_texts::changeOf(*comparison, m.key);
-            rows << QStringList{m.label, d::amount(export_texts::metricOf(comparison->current.summary, m.key)),
-                                d::amount(export_texts::metricOf(comparison->previous.summary, m.key)),
+            rows << QStringList{m.label, d::amount(export_texts::signedMetricOf(comparison->current.summary, m.key)),
+                                d::amount(export_texts::signedMetricOf(comparison->previous.summary, m.key)),
                                 change == export_texts::FigureChange::percent
                                     ? MoneyFormatter::formatNumber(comparison->delta(m.key), 1) + QLatin1Char('%')
                                     : export_texts::changeWord(change)};
@@ -208,9 +208,9 @@ QCoro::Task<QByteArray> ReportPdfDocuments::buildSalesPdf(QList<QStringList> row
          {QStringLiteral("Discounts"), d::minusDollars(summary.discounts)},
          {QStringLiteral("Net Sales"), d::dollars(summary.netSales)},
          {QStringLiteral("Sales Tax"), d::dollars(summary.salesTax)},
-         {QStringLiteral("Refunds"), d::minusDollars(summary.refunds)},
+         {QStringLiteral("Refunds"), d::dollars(summary.refunds)},  // not in the gross: nothing to take off
          {QStringLiteral("Net Revenue"), d::dollars(summary.netRevenue)},
-         {QStringLiteral("Recognized Income"), d::dollars(summary.recognizedIncome)},
+         {QStringLiteral("Revenue Earned"), d::dollars(summary.recognizedIncome)},
          {QStringLiteral("Platform Fees"), d::minusDollars(summary.platformFees)},
          {QStringLiteral("Seller Net Payout"), d::dollars(summary.sellerNetPayout)},
          {QStringLiteral("Avg Order Value"), d::dollars(summary.averageOrderValue())}},
@@ -231,7 +231,7 @@ QCoro::Task<QByteArray> ReportPdfDocuments::buildSalesPdf(QList<QStringList> row
                   QStringLiteral("Subtotal"), QStringLiteral("Discount"), QStringLiteral("Net Sales"),
                   QStringLiteral("Tax"), QStringLiteral("Total"), QStringLiteral("Platform Fee"),
                   QStringLiteral("Seller Payout"), QStringLiteral("Payment"), QStringLiteral("Order Status"),
-                  QStringLiteral("Payment Status"), QStringLiteral("Recognized")},
+                  QStringLiteral("Payment Status"), QStringLiteral("Earned")},
                  rows, style);
     doc.setFooter({9, false});
     co_return doc.finish();

@@ -204,9 +204,11 @@ ReportPdfDocument::~ReportPdfDocument() = default;
 
 pdf::Font ReportPdfDocument::font(const TextStyle &style) const {
     const ReportFont &own = style.bold ? bold_ : base_;
-    // The other font of the pair, then the Latin family, cover what the style's own lacks.
+    // Latin text and figures are set in the Latin family, Khmer in the style's own font, then the
+    // other of the pair. With the Khmer font first, a cell of letters and digits switched fonts
+    // between them (that font has digits but no letters), and the switches made most of the file.
     const QString other = style.bold ? base_.family : bold_.family;
-    return pdf::Font{own.family + QStringLiteral(", ") + other + QStringLiteral(", Noto Sans"), style.size,
+    return pdf::Font{QStringLiteral("Noto Sans, ") + own.family + QStringLiteral(", ") + other, style.size,
                      own.weight >= QFont::DemiBold};
 }
 

@@ -68,7 +68,8 @@ SalesChannelFinancials summarizeChannel(const QList<SalesReportRecord> &records,
     out.salesTax = cents(tax);
     out.refunds = cents(refunds);
     out.netSales = cents(gross - discounts);
-    out.netRevenue = cents(gross - discounts - refunds);
+    // Refunded sales never entered the gross, so they are not taken from it a second time.
+    out.netRevenue = cents(gross - discounts);
     out.recognizedIncome = cents(income);
     out.platformFees = cents(fees);
     out.sellerNetPayout = cents(payout);

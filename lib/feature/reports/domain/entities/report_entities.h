@@ -192,6 +192,8 @@ struct InventoryReportSummary {
     int rows = 0;
     double quantityAvailable = 0.0;
     int lowStockRows = 0;
+    // False when the answer carried no totals over all records: the screen sums the rows it shows.
+    bool fromServer = true;
     bool operator==(const InventoryReportSummary &) const = default;
 };
 template <>

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/network/api_client.h"
 #include "feature/store/data/models/bakong_account_json.h"
+#include "shared/request_key.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,7 +22,8 @@ StoreBakongAccountModel accountFrom(const ApiResponse<Json> &raw) {
 
 } // namespace store_bakong_repository_detail
 
-StoreBakongRepositoryImpl::StoreBakongRepositoryImpl(std::shared_ptr<ApiClient> api) : api_(std::move(api)) {}
+StoreBakongRepositoryImpl::StoreBakongRepositoryImpl(std::shared_ptr<ApiClient> api)
+    : api_(std::move(api)), keys_(std::make_shared<RequestKeys>()) {}
 
 QCoro::Task<QList<StoreBakongAccountModel>> StoreBakongRepositoryImpl::listAccounts() {
     namespace d = store_bakong_repository_detail;
@@ -39,9 +41,13 @@ QCoro::Task<QList<StoreBakongAccountModel>> StoreBakongRepositoryImpl::listAccou
 
 QCoro::Task<StoreBakongAccountModel> StoreBakongRepositoryImpl::createAccount(StoreBakongAccountCreateBody body) {
     namespace d = store_bakong_repository_detail;
-    auto call = api_->post(d::kAccounts, {.data = JsonValue(toJson(body))});
+    auto keys = keys_;
+    const KeyedWrite write = keys->keyed(QStringLiteral("POST"), d::kAccounts, {.data = JsonValue(toJson(body))});
+    auto call = api_->post(d::kAccounts, write.args);
     const auto raw = co_await std::move(call);
-    co_return d::accountFrom(raw);
+    auto account = d::accountFrom(raw);
+    keys->settle(write);
+    co_return account;
 }
 
 QCoro::Task<StoreBakongAccountModel> StoreBakongRepositoryImpl::updateAccount(QString id, StoreBakongAccountUpdateBody body) {

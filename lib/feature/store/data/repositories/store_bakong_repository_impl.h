@@ -5,6 +5,7 @@
 #include <memory>
 
 class ApiClient;
+class RequestKeys;
 
 namespace store {
 
@@ -23,6 +24,7 @@ public:
 
 private:
     std::shared_ptr<ApiClient> api_;
+    std::shared_ptr<RequestKeys> keys_;  // of new accounts
 };
 
 } // namespace store

@@ -85,10 +85,13 @@ QWidget *comparisonItem(const QString &label, const ComparisonItemView &view, QW
     auto *title = new QLabel(label, item);
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("color: #667085; font-size: 11px;"));
-    const QColor colour = view.rises ? QColor(0x2E, 0x7D, 0x32) : QColor(0xC6, 0x28, 0x28);
-    QColor fill = colour;
-    fill.setAlphaF(0.1);
-    auto *badge = new QLabel(QString(view.rises ? QChar(0x25B2) : QChar(0x25BC)) + u' ' + view.percentText, item);
+    const QColor colour = view.change == FigureChange::none ? QColor(0x98, 0xA2, 0xB3)
+                          : view.rises                      ? QColor(0x2E, 0x7D, 0x32)
+                                                            : QColor(0xC6, 0x28, 0x28);
+    // Only a per-cent carries an arrow: "new" and "—" are no rise or fall.
+    const QString arrow = view.change != FigureChange::percent ? QString()
+                          : QString(view.rises ? QChar(0x25B2) : QChar(0x25BC)) + u' ';
+    auto *badge = new QLabel(arrow + view.percentText, item);
     badge->setObjectName(QStringLiteral("comparisonBadge"));
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,26); color: %4; border-radius: 10px; "
@@ -146,12 +149,18 @@ SummaryPanel::SummaryPanel(const StoreSummaryLoaded &state, QWidget *parent) : Q
     column->addLayout(grid_);
 
     const PeriodComparison &c = state.comparison;
-    const auto view = [](double pct, double difference, const QString &prefix) {
-        return ComparisonItemView{comparisonPercentText(pct), comparisonDifferenceText(difference, prefix),
-                                  comparisonRises(pct)};
+    // The previous figure is the current one less its difference.
+    const auto view = [](double current, double pct, double difference, const QString &prefix) {
+        const FigureChange change = changeOf(current - difference, current);
+        if (change == FigureChange::none) return ComparisonItemView{QStringLiteral("—"), QString(), true, change};
+        const QString shown = change == FigureChange::fresh ? i18n(QStringLiteral("seller.overview.comparison_new"))
+                                                            : comparisonPercentText(pct);
+        return ComparisonItemView{shown, comparisonDifferenceText(difference, prefix),
+                                  change == FigureChange::fresh ? difference >= 0 : comparisonRises(pct), change};
     };
-    items_ = {view(c.incomePct, c.incomeDelta, QStringLiteral("$")), view(c.ordersPct, double(c.ordersDelta), {}),
-              view(c.avgOrderValuePct, c.avgOrderValueDelta, QStringLiteral("$"))};
+    items_ = {view(card.income, c.incomePct, c.incomeDelta, QStringLiteral("$")),
+              view(double(card.orders), c.ordersPct, double(c.ordersDelta), {}),
+              view(card.avgOrderValue, c.avgOrderValuePct, c.avgOrderValueDelta, QStringLiteral("$"))};
     auto *strip = new CardContainer(this);
     const auto range = previousRangeLabel(c);
     heading_ = new QLabel(range ? i18n(QStringLiteral("seller.overview.comparison_vs_range"), {{QStringLiteral("range"), *range}})

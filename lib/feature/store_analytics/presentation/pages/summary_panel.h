@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/figure_change.h"
+
 #include "feature/store_analytics/presentation/store_summary_state.h"
 
 #include <QList>
@@ -12,9 +14,10 @@ namespace store_analytics::overview_detail {
 
 // One compared figure of the comparison strip, for tests and assistive technology.
 struct ComparisonItemView {
-    QString percentText;
+    QString percentText;  // "12.3%", "new" against a period of nothing, "—" for nothing against nothing
     QString differenceText;
     bool rises = true;
+    FigureChange change = FigureChange::percent;
 };
 
 // The four key figures and the comparison with the previous period, for a loaded summary state.

@@ -139,6 +139,7 @@ AdminPendingInvoice adminPendingInvoiceFromJson(const Json &json) {
     invoice.reference = d::textAt(json, "reference", {});
     invoice.paymentMethod = d::textAt(json, "payment_method", QStringLiteral("bank_transfer"));
     invoice.createdAt = d::dateAt(json, "created_at");
+    invoice.bookedByHandAt = d::dateAt(json, "booked_by_hand_at");
     return invoice;
 }
 
@@ -289,6 +290,78 @@ AdminSubscriptionDetail adminSubscriptionDetailFromJson(const Json &json) {
     detail.invoices = d::recordsAt(json, "invoices", &planInvoiceFromJson);
     detail.timeline = d::recordsAt(json, "timeline", &timelineEntryFromJson);
     return detail;
+}
+
+namespace admin_subscription_models_detail {
+
+// An amount a quote names: none for null; a negative or non-number amount fails the read.
+std::optional<double> quotedAmountAt(const Json &object, const char *key) {
+    const Json &value = valueAt(object, key);
+    if (value.is_null()) return std::nullopt;
+    if (!value.is_number() || value.get<double>() < 0)
+        throw JsonReadError(QStringLiteral("\"%1\" must be an amount of 0 or more").arg(QLatin1String(key)));
+    return value.get<double>();
+}
+
+int wholeDaysAt(const Json &object, const char *key) {
+    const Json &value = valueAt(object, key);
+    if (value.is_null()) return 0;
+    if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 100000)
+        throw JsonReadError(QStringLiteral("\"%1\" must be a whole number of days").arg(QLatin1String(key)));
+    return int(value.get<long long>());
+}
+
+} // namespace admin_subscription_models_detail
+
+TierChange tierChangeFromJson(const Json &json) {
+    namespace d = admin_subscription_models_detail;
+    TierChange change;
+    const QString kind = d::textAt(json, "kind", {});
+    if (kind == QLatin1String("keeps_period")) change.kind = TierChange::Kind::keepsPeriod;
+    else if (kind == QLatin1String("new_period")) change.kind = TierChange::Kind::newPeriod;
+    else if (kind == QLatin1String("to_free")) change.kind = TierChange::Kind::toFree;
+    else throw JsonReadError(QStringLiteral("\"kind\" must be keeps_period, new_period or to_free"));
+    change.fromTier = d::textAt(json, "from_tier", QStringLiteral("basic"));
+    change.tier = d::textAt(json, "tier", {});
+    change.interval = d::textAt(json, "interval", QStringLiteral("month"));
+    change.intervalChanges = change.tier != QLatin1String("basic") && change.interval != d::textAt(json, "from_interval", QStringLiteral("month"));
+    change.storedEnd = d::dateAt(json, "period_end");
+    change.end = change.kind == TierChange::Kind::toFree ? d::dateAt(json, "paid_end") : change.storedEnd;
+    change.amount = d::quotedAmountAt(json, "amount");
+    change.daysLeft = d::wholeDaysAt(json, "days_left");
+    change.suspended = d::flagAt(json, "suspended", false);
+    const Json &pending = d::valueAt(json, "pending_invoice");
+    if (pending.is_object()) {
+        PendingOfTier invoice;
+        invoice.id = d::textAt(pending, "_id", {});
+        invoice.interval = d::textAt(pending, "interval", QStringLiteral("month"));
+        invoice.amount = d::quotedAmountAt(pending, "amount").value_or(0.0);
+        invoice.reference = d::textAt(pending, "reference", {});
+        change.pending = invoice;
+    }
+    if (change.kind != TierChange::Kind::toFree && !change.storedEnd)
+        throw JsonReadError(QStringLiteral("A paid plan's quote must name the end of its period"));
+    return change;
+}
+
+InvoiceBooking invoiceBookingFromJson(const Json &json) {
+    namespace d = admin_subscription_models_detail;
+    InvoiceBooking booking;
+    booking.invoiceId = d::textAt(json, "invoice_id", {});
+    booking.tier = d::textAt(json, "tier", {});
+    booking.interval = d::textAt(json, "interval", QStringLiteral("month"));
+    booking.amount = d::quotedAmountAt(json, "amount").value_or(0.0);
+    booking.fromTier = d::textAt(json, "from_tier", QStringLiteral("basic"));
+    booking.extendsPaid = d::flagAt(json, "extends_paid", false);
+    booking.paidEnd = d::dateAt(json, "paid_end");
+    booking.periodEnd = d::dateAt(json, "period_end");
+    booking.daysGivenUp = d::wholeDaysAt(json, "days_given_up");
+    booking.suspended = d::flagAt(json, "suspended", false);
+    booking.bookedByHandAt = d::dateAt(json, "booked_by_hand_at");
+    if (!booking.periodEnd) throw JsonReadError(QStringLiteral("The quote must name the end of the period"));
+    if (booking.extendsPaid && (!booking.paidEnd || *booking.periodEnd <= *booking.paidEnd))
+        throw JsonReadError(QStringLiteral("A period that runs on must end after the paid end"));
+    return booking;
 }
 
 } // namespace subscription

@@ -6,6 +6,8 @@
 #include "core/utils/json.h"
 #include "feature/subscription/domain/entities/admin_subscription_detail.h"
 #include "feature/subscription/domain/entities/admin_subscription_entities.h"
+#include "feature/subscription/domain/invoice_booking.h"
+#include "feature/subscription/domain/tier_change.h"
 
 namespace subscription {
 
@@ -36,5 +38,9 @@ DetailUsage detailUsageFromJson(const Json &json);
 TimelineEntry timelineEntryFromJson(const Json &json);
 PlanInvoice planInvoiceFromJson(const Json &json);
 AdminSubscriptionDetail adminSubscriptionDetailFromJson(const Json &json);
+
+// The server's quotes of a manual tier change and of confirming a pending invoice.
+TierChange tierChangeFromJson(const Json &json);
+InvoiceBooking invoiceBookingFromJson(const Json &json);
 
 } // namespace subscription

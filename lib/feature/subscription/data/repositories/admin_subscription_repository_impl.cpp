@@ -49,6 +49,10 @@ AdminSubscriptionDetail detailFrom(const ApiResponse<Json> &raw) {
     return required(response);
 }
 
+Json isoOrNull(const std::optional<QDateTime> &when) {
+    return when ? Json(json::str(when->toUTC().toString(Qt::ISODateWithMs))) : Json(nullptr);
+}
+
 } // namespace admin_subscription_repository_detail
 
 AdminSubscriptionRepositoryImpl::AdminSubscriptionRepositoryImpl(std::shared_ptr<ApiClient> api)
@@ -93,11 +97,32 @@ QCoro::Task<QList<AdminPendingInvoice>> AdminSubscriptionRepositoryImpl::listPen
     co_return response.data.value_or(QList<AdminPendingInvoice>{});
 }
 
-QCoro::Task<> AdminSubscriptionRepositoryImpl::confirmInvoice(QString id) {
+QCoro::Task<InvoiceBooking> AdminSubscriptionRepositoryImpl::quoteInvoice(QString id) {
+    namespace d = admin_subscription_repository_detail;
+    const QString path = d::invoicePath(id, "quote");
+    std::optional<ApiResponse<Json>> raw;
+    try {
+        auto call = api_->get(path);
+        raw = co_await std::move(call);
+    } catch (const NotFoundException &) {
+        // A server without quotes books by its own rule; the question says so.
+    }
+    if (!raw) co_return InvoiceBooking{.priced = false, .invoiceId = id};
+    const auto response = ApiClient::convert<InvoiceBooking>(
+        *raw, [](const Json &data) { return invoiceBookingFromJson(plan_values::asObject(data)); });
+    const InvoiceBooking booking = d::required(response);
+    if (booking.invoiceId != id) throw JsonReadError(QStringLiteral("The quote is of another invoice"));
+    co_return booking;
+}
+
+QCoro::Task<> AdminSubscriptionRepositoryImpl::confirmInvoice(QString id, std::optional<InvoiceBooking> quoted) {
     namespace d = admin_subscription_repository_detail;
     const QString path = d::invoicePath(id, "confirm");
+    RequestArgs args;
+    if (quoted && quoted->priced)
+        args.data = JsonValue(Json{{"period_end", d::isoOrNull(quoted->periodEnd)}, {"suspended", quoted->suspended}});
     auto keys = keys_;
-    const KeyedWrite write = keys->keyed(QStringLiteral("POST"), path, {});
+    const KeyedWrite write = keys->keyed(QStringLiteral("POST"), path, std::move(args));
     auto call = api_->post(path, write.args);
     co_await std::move(call);
     keys->settle(write);
@@ -137,8 +162,11 @@ QCoro::Task<SubscriptionStats> AdminSubscriptionRepositoryImpl::getStats() {
 
 QCoro::Task<int> AdminSubscriptionRepositoryImpl::broadcast(QString tier, QString title, QString message) {
     namespace d = admin_subscription_repository_detail;
-    const Json body{{"tier", json::str(tier)}, {"title", json::str(title)}, {"message", json::str(message)}};
-    auto call = api_->post(d::kBase + QStringLiteral("/broadcast"), {.data = JsonValue(body)});
+    const QString path = d::kBase + QStringLiteral("/broadcast");
+    auto keys = keys_;
+    const JsonValue body = Json{{"tier", json::str(tier)}, {"title", json::str(title)}, {"message", json::str(message)}};
+    const KeyedWrite write = keys->keyed(QStringLiteral("POST"), path, {.data = body});
+    auto call = api_->post(path, write.args);
     const auto raw = co_await std::move(call);
     const auto response = ApiClient::convert<int>(raw, [](const Json &data) {
         const auto it = plan_values::asObject(data).find("sent");
@@ -146,6 +174,7 @@ QCoro::Task<int> AdminSubscriptionRepositoryImpl::broadcast(QString tier, QStrin
         if (!it->is_number()) throw JsonReadError(QStringLiteral("\"sent\" must be a number"));
         return plan_values::toInt(*it);
     });
+    keys->settle(write);
     co_return response.data.value_or(0);
 }
 
@@ -157,15 +186,38 @@ QCoro::Task<AdminSubscriptionDetail> AdminSubscriptionRepositoryImpl::getDetail(
     co_return d::detailFrom(raw);
 }
 
+QCoro::Task<TierChange> AdminSubscriptionRepositoryImpl::quoteTier(QString storeId, QString tier, QString interval) {
+    namespace d = admin_subscription_repository_detail;
+    const QString path = d::detailPath(storeId, "tier/quote");
+    std::optional<ApiResponse<Json>> raw;
+    try {
+        auto call = api_->get(path, {.query = {{QStringLiteral("tier"), tier}, {QStringLiteral("interval"), interval}}});
+        raw = co_await std::move(call);
+    } catch (const NotFoundException &) {
+        // A server without quotes books by its own rule; the question says so.
+    }
+    if (!raw) co_return TierChange{.kind = TierChange::Kind::unpriced, .tier = tier, .interval = interval};
+    const auto response = ApiClient::convert<TierChange>(
+        *raw, [](const Json &data) { return tierChangeFromJson(plan_values::asObject(data)); });
+    const TierChange change = d::required(response);
+    if (change.tier != tier || (tier != QLatin1String("basic") && change.interval != interval))
+        throw JsonReadError(QStringLiteral("The quote is of another plan"));
+    co_return change;
+}
+
 QCoro::Task<AdminSubscriptionDetail> AdminSubscriptionRepositoryImpl::setTier(QString storeId, QString tier, QString interval,
-                                                                              std::optional<QString> note) {
+                                                                              std::optional<QString> note,
+                                                                              std::optional<TierChange> quoted) {
     namespace d = admin_subscription_repository_detail;
     const QString path = d::detailPath(storeId, "tier");
     Json body{{"tier", json::str(tier)}, {"interval", json::str(interval)}};
     if (note) body["note"] = json::str(*note);
-    auto call = api_->put(path, {.data = JsonValue(std::move(body))});
-    const auto raw = co_await std::move(call);
-    co_return d::detailFrom(raw);
+    if (quoted && quoted->kind != TierChange::Kind::unpriced) {
+        body["amount"] = quoted->amount ? Json(*quoted->amount) : Json(nullptr);
+        body["period_end"] = d::isoOrNull(quoted->storedEnd);
+    }
+    auto sending = keyedDetail(QStringLiteral("PUT"), path, std::move(body));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<AdminSubscriptionDetail> AdminSubscriptionRepositoryImpl::extend(QString storeId, int days, std::optional<QString> note) {
@@ -173,9 +225,19 @@ QCoro::Task<AdminSubscriptionDetail> AdminSubscriptionRepositoryImpl::extend(QSt
     const QString path = d::detailPath(storeId, "extend");
     Json body{{"days", days}};
     if (note) body["note"] = json::str(*note);
-    auto call = api_->post(path, {.data = JsonValue(std::move(body))});
+    auto sending = keyedDetail(QStringLiteral("POST"), path, std::move(body));
+    co_return co_await std::move(sending);
+}
+
+QCoro::Task<AdminSubscriptionDetail> AdminSubscriptionRepositoryImpl::keyedDetail(QString method, QString path, JsonValue body) {
+    namespace d = admin_subscription_repository_detail;
+    auto keys = keys_;
+    const KeyedWrite write = keys->keyed(method, path, {.data = std::move(body)});
+    auto call = method == QLatin1String("PUT") ? api_->put(path, write.args) : api_->post(path, write.args);
     const auto raw = co_await std::move(call);
-    co_return d::detailFrom(raw);
+    auto detail = d::detailFrom(raw);
+    keys->settle(write);
+    co_return detail;
 }
 
 QCoro::Task<AdminSubscriptionDetail> AdminSubscriptionRepositoryImpl::suspend(QString storeId, QString reason) {

@@ -50,6 +50,8 @@ struct AdminPendingInvoice {
     QString reference;
     QString paymentMethod = QStringLiteral("bank_transfer");
     std::optional<QDateTime> createdAt;
+    // When the invoice's tier was set by hand since it was asked for; none when the server does not say.
+    std::optional<QDateTime> bookedByHandAt;
     bool operator==(const AdminPendingInvoice &) const = default;
 };
 

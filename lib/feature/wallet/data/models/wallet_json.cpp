@@ -118,7 +118,7 @@ StoreWallet storeWalletFromJson(const Json &json) {
     // An account without an id names no account.
     const Json &account = d::object(json, "payout_account");
     if (const QString id = d::text(account, "account_id").trimmed(); !id.isEmpty())
-        wallet.payoutAccount = WalletPayoutAccount{id, d::optText(account, "full_name")};
+        wallet.payoutAccount = WalletPayoutAccount{id, d::optText(account, "full_name"), d::text(account, "_id")};
     return wallet;
 }
 
@@ -150,9 +150,28 @@ StoreWalletData storeWalletDataFromJson(const Json &json) {
     return out;
 }
 
-Json withdrawalRequestBody(double amount, const std::optional<QString> &note) {
+std::optional<WalletPayoutAccount> payoutAccountOfList(const Json &accounts) {
+    namespace d = wallet_json_detail;
+    if (accounts.is_null()) return std::nullopt;
+    if (!accounts.is_array()) throw JsonReadError(QStringLiteral("the accounts must be a list"));
+    std::optional<WalletPayoutAccount> chosen;
+    for (const Json &account : accounts) {
+        if (!account.is_object()) throw JsonReadError(QStringLiteral("a Bakong account must be an object"));
+        if (d::text(account, "currency") != QLatin1String("USD") || d::text(account, "status") != QLatin1String("active"))
+            continue;
+        const QString id = d::text(account, "account_id").trimmed();
+        if (id.isEmpty()) continue;
+        const bool isDefault = account.value("is_default", false) == true;
+        if (!chosen || isDefault) chosen = WalletPayoutAccount{id, d::optText(account, "full_name"), d::text(account, "_id")};
+        if (isDefault) break;
+    }
+    return chosen;
+}
+
+Json withdrawalRequestBody(double amount, const std::optional<QString> &note, const std::optional<QString> &bakongAccountId) {
     Json body{{"amount", wallet_json_detail::cents(amount)}};
     if (note) body["note"] = json::str(*note);
+    if (bakongAccountId && !bakongAccountId->isEmpty()) body["bakong_account_id"] = json::str(*bakongAccountId);
     return body;
 }
 

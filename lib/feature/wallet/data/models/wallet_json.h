@@ -15,8 +15,13 @@ StoreWallet storeWalletFromJson(const Json &json);
 StoreWalletTransaction storeWalletTransactionFromJson(const Json &json);
 StoreWalletData storeWalletDataFromJson(const Json &json);
 
-// Request bodies: the amount to the cent, the note and the reference only when given.
-Json withdrawalRequestBody(double amount, const std::optional<QString> &note);
+// The store's default active USD account of a "store/bakong/accounts" list (else its first active
+// USD one), as the list shows it; none when the list holds no such account.
+std::optional<WalletPayoutAccount> payoutAccountOfList(const Json &accounts);
+
+// Request bodies: the amount to the cent, the note, the account and the reference only when given.
+Json withdrawalRequestBody(double amount, const std::optional<QString> &note,
+                           const std::optional<QString> &bakongAccountId = std::nullopt);
 Json withdrawalRejectBody(const std::optional<QString> &note);
 Json withdrawalPaidBody(const std::optional<QString> &payoutReference);
 

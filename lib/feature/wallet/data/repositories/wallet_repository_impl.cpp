@@ -45,8 +45,15 @@ QCoro::Task<StoreWithdrawalPage> WalletRepositoryImpl::getMyWithdrawals() {
     co_return wrd::dataOf(raw, storeWithdrawalPageFromJson);
 }
 
-QCoro::Task<StoreWithdrawal> WalletRepositoryImpl::requestWithdrawal(double amount, std::optional<QString> note) {
-    return keyedPost(wrd::kMyWithdrawals, withdrawalRequestBody(amount, note));
+QCoro::Task<std::optional<WalletPayoutAccount>> WalletRepositoryImpl::getPayoutAccount() {
+    auto call = api_->get(QStringLiteral("store/bakong/accounts"), {.query = wrd::pageQuery(1, 50)});
+    const auto raw = co_await std::move(call);
+    co_return ApiClient::convertData<std::optional<WalletPayoutAccount>>(raw.data.value_or(Json()), payoutAccountOfList);
+}
+
+QCoro::Task<StoreWithdrawal> WalletRepositoryImpl::requestWithdrawal(double amount, std::optional<QString> note,
+                                                                     std::optional<QString> bakongAccountId) {
+    return keyedPost(wrd::kMyWithdrawals, withdrawalRequestBody(amount, note, bakongAccountId));
 }
 
 QCoro::Task<StoreWithdrawal> WalletRepositoryImpl::cancelWithdrawal(QString id) {

@@ -20,7 +20,9 @@ public:
 
     QCoro::Task<StoreWalletData> getStoreWallet(int page) override;
     QCoro::Task<StoreWithdrawalPage> getMyWithdrawals() override;
-    QCoro::Task<StoreWithdrawal> requestWithdrawal(double amount, std::optional<QString> note) override;
+    QCoro::Task<std::optional<WalletPayoutAccount>> getPayoutAccount() override;
+    QCoro::Task<StoreWithdrawal> requestWithdrawal(double amount, std::optional<QString> note,
+                                                   std::optional<QString> bakongAccountId) override;
     QCoro::Task<StoreWithdrawal> cancelWithdrawal(QString id) override;
     QCoro::Task<StoreWithdrawalPage> getAdminWithdrawals(std::optional<QString> status) override;
     QCoro::Task<StoreWithdrawal> approveWithdrawal(QString id) override;

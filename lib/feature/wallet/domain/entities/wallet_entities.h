@@ -40,10 +40,12 @@ struct StoreWithdrawalPage {
     bool operator==(const StoreWithdrawalPage &) const = default;
 };
 
-// The Bakong account a withdrawal is paid to.
+// The Bakong account a withdrawal is paid to: its receiving id as the reading route shows it
+// (masked until the password check), and the account record's own id when that route gave one.
 struct WalletPayoutAccount {
     QString accountId;
     std::optional<QString> fullName;
+    QString id;
     bool operator==(const WalletPayoutAccount &) const = default;
 };
 

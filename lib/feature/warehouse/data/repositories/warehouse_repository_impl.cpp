@@ -2,6 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "feature/warehouse/data/models/warehouse_json.h"
+#include "shared/request_key.h"
 
 #include <nlohmann/json.hpp>
 
@@ -58,6 +59,9 @@ Item recordFrom(const ApiResponse<Json> &raw, Item (*read)(const Json &), const 
 
 using namespace warehouse_repository_detail;
 
+WarehouseRepositoryImpl::WarehouseRepositoryImpl(std::shared_ptr<ApiClient> api)
+    : api_(std::move(api)), keys_(std::make_shared<RequestKeys>()) {}
+
 QCoro::Task<QList<Warehouse>> WarehouseRepositoryImpl::getWarehouses(WarehouseListQuery query) {
     auto api = api_;
     auto call = api->get(kWarehouses, {.query = queryOf(toJson(query))});
@@ -73,10 +77,13 @@ QCoro::Task<Warehouse> WarehouseRepositoryImpl::getWarehouse(QString id) {
 }
 
 QCoro::Task<Warehouse> WarehouseRepositoryImpl::createWarehouse(CreateWarehousePayload payload) {
-    auto api = api_;
-    auto call = api->post(kWarehouses, {.data = bodyOf(toJson(payload))});
+    auto keys = keys_;
+    const KeyedWrite write = keys->keyed(QStringLiteral("POST"), kWarehouses, {.data = bodyOf(toJson(payload))});
+    auto call = api_->post(kWarehouses, write.args);
     const auto raw = co_await std::move(call);
-    co_return recordFrom<Warehouse>(raw, warehouseFromJson, "warehouse");
+    auto made = recordFrom<Warehouse>(raw, warehouseFromJson, "warehouse");
+    keys->settle(write);
+    co_return made;
 }
 
 QCoro::Task<Warehouse> WarehouseRepositoryImpl::updateWarehouse(QString id, UpdateWarehousePayload payload) {
@@ -100,10 +107,14 @@ QCoro::Task<QList<WarehouseLocation>> WarehouseRepositoryImpl::getLocations(QStr
 }
 
 QCoro::Task<WarehouseLocation> WarehouseRepositoryImpl::createLocation(QString warehouseId, CreateLocationPayload payload) {
-    auto api = api_;
-    auto call = api->post(nodesPath(warehouseId), {.data = bodyOf(toJson(payload))});
+    auto keys = keys_;
+    const QString path = nodesPath(warehouseId);
+    const KeyedWrite write = keys->keyed(QStringLiteral("POST"), path, {.data = bodyOf(toJson(payload))});
+    auto call = api_->post(path, write.args);
     const auto raw = co_await std::move(call);
-    co_return recordFrom<WarehouseLocation>(raw, warehouseLocationFromJson, "location");
+    auto made = recordFrom<WarehouseLocation>(raw, warehouseLocationFromJson, "location");
+    keys->settle(write);
+    co_return made;
 }
 
 QCoro::Task<WarehouseLocation> WarehouseRepositoryImpl::updateLocation(QString locationId, UpdateLocationPayload payload) {

@@ -5,12 +5,13 @@
 #include <memory>
 
 class ApiClient;
+class RequestKeys;
 
 namespace warehouse {
 
 class WarehouseRepositoryImpl final : public WarehouseRepository {
 public:
-    explicit WarehouseRepositoryImpl(std::shared_ptr<ApiClient> api) : api_(std::move(api)) {}
+    explicit WarehouseRepositoryImpl(std::shared_ptr<ApiClient> api);
 
     QCoro::Task<QList<Warehouse>> getWarehouses(WarehouseListQuery query) override;
     QCoro::Task<Warehouse> getWarehouse(QString id) override;
@@ -25,6 +26,7 @@ public:
 
 private:
     std::shared_ptr<ApiClient> api_;
+    std::shared_ptr<RequestKeys> keys_;  // of new warehouses and locations: a retry makes one
 };
 
 } // namespace warehouse

@@ -1,6 +1,6 @@
-#include "feature/delivery_config/data/cambodia_provinces.h"
+#include "geo/cambodia_provinces.h"
 
-namespace delivery_config {
+namespace geo {
 
 const QList<KhProvinceItem> &cambodiaProvinces() {
     static const QList<KhProvinceItem> all{
@@ -43,4 +43,4 @@ QString provinceIdOf(const QString &areaId) { return areaId.left(2); }
 
 QString districtIdOf(const QString &areaId) { return areaId.left(4); }
 
-} // namespace delivery_config
+} // namespace geo
