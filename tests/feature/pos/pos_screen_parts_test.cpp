@@ -313,6 +313,43 @@ TEST(OrderSummaryTotals, ChangeShortfallAndRiel) {
     EXPECT_EQ(pos::CartItemRow::lineName(shirt), QStringLiteral("Shirt(Red)"));
 }
 
+// A long name gives way to the variant sold: at every width of the cart panel the row's two lines
+// end with the whole variant, the name cut with an ellipsis, and the full text is its tooltip.
+TEST(CartRowLayout, ALongNameIsCutBeforeItsVariant) {
+    auto cart = std::make_shared<CartCubit>(std::make_shared<CustomerDisplayController>());
+    testing_support::await(cart->addItem(productOf(50)));
+    PosCartItemEntity line = cart->state().items.first();
+    line.name = QStringLiteral("Organic Cotton Crew Neck T-Shirt Long Sleeve Premium");
+    line.variantName = QStringLiteral("M, Navy");
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *row = new pos::CartItemRow(line, 0, CurrencySettingsEntity{}, {});
+    area.setWidget(row);
+    area.show();
+    for (const int width : {320, 360, 420, 700}) {
+        area.resize(width, 300);
+        QLabel *name = row->nameLabel();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return row->width() == area.viewport()->width(); })) << width;
+        EXPECT_TRUE(name->text().endsWith(QStringLiteral("(M, Navy)"))) << name->text().toStdString();
+        const QFontMetrics metrics(name->font());
+        const QRect needed =
+            metrics.boundingRect(QRect(0, 0, name->contentsRect().width(), 1 << 20), Qt::TextWordWrap, name->text());
+        EXPECT_LE(needed.height(), 2 * metrics.lineSpacing()) << width;
+        if (name->text() != pos::CartItemRow::lineName(line)) {
+            EXPECT_TRUE(name->text().contains(QStringLiteral("…(M, Navy)"))) << width;
+            EXPECT_EQ(name->toolTip(), pos::CartItemRow::lineName(line)) << width;
+        }
+    }
+    // A short name stays whole, and so does a line without a variant.
+    PosCartItemEntity shirt = line;
+    shirt.name = QStringLiteral("Shirt");
+    shirt.variantName = QStringLiteral("Red");
+    row->update(shirt, 0, CurrencySettingsEntity{});
+    EXPECT_EQ(row->nameLabel()->text(), QStringLiteral("Shirt(Red)"));
+    EXPECT_EQ(pos::CartItemRow::fittedName(shirt, row->nameLabel()->font(), 0), QStringLiteral("Shirt(Red)"));
+}
+
 // The cart panel is 320 to 420 wide: at every width the row's remove button and amount stay inside.
 TEST(CartRowLayout, EveryControlStaysInsideTheCartPanel) {
     auto cart = std::make_shared<CartCubit>(std::make_shared<CustomerDisplayController>());

@@ -3,6 +3,8 @@
 #include "core/utils/money_formatter.h"
 #include "core/widgets/number_input.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,6 +85,46 @@ QString CartItemRow::lineName(const PosCartItemEntity &item) {
     return item.variantName ? item.name + QLatin1Char('(') + *item.variantName + QLatin1Char(')') : item.name;
 }
 
+namespace {
+
+bool fitsTwoLines(const QString &text, const QFontMetrics &metrics, int width) {
+    const QRect bound = metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text);
+    return bound.width() <= width && bound.height() <= 2 * metrics.lineSpacing();
+}
+
+// The longest start of `text` that, cut with an ellipsis and followed by `tail`, fits in two lines.
+QString cutBefore(const QString &text, const QString &tail, const QFontMetrics &metrics, int width) {
+    const auto shown = [&](qsizetype length) { return text.left(length).trimmed() + QStringLiteral("…") + tail; };
+    qsizetype low = 0;
+    qsizetype high = text.size();
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (fitsTwoLines(shown(mid), metrics, width)) low = mid;
+        else high = mid - 1;
+    }
+    return low > 0 ? shown(low) : QString();
+}
+
+} // namespace
+
+QString CartItemRow::fittedName(const PosCartItemEntity &item, const QFont &font, int width) {
+    const QString whole = lineName(item);
+    const QFontMetrics metrics(font);
+    if (width <= 0 || fitsTwoLines(whole, metrics, width)) return whole;
+    if (item.variantName) {
+        const QString variant = QLatin1Char('(') + *item.variantName + QLatin1Char(')');
+        if (QString cut = cutBefore(item.name, variant, metrics, width); !cut.isEmpty()) return cut;
+    }
+    if (QString cut = cutBefore(whole, QString(), metrics, width); !cut.isEmpty()) return cut;
+    return metrics.elidedText(whole, Qt::ElideRight, width);
+}
+
+void CartItemRow::fitName() {
+    const QString shown = fittedName(item_, name_->font(), name_->contentsRect().width());
+    if (name_->text() != shown) name_->setText(shown);
+    name_->setToolTip(shown == lineName(item_) ? QString() : lineName(item_));
+}
+
 CartItemRow::CartItemRow(PosCartItemEntity item, qsizetype index, CurrencySettingsEntity settings, Actions actions,
                          std::shared_ptr<DisplayClock> clock, QWidget *parent)
     : QWidget(parent), item_(std::move(item)), index_(index), actions_(std::move(actions)) {
@@ -103,6 +145,8 @@ CartItemRow::CartItemRow(PosCartItemEntity item, qsizetype index, CurrencySettin
     QFont semiBold = name_->font();
     semiBold.setWeight(QFont::DemiBold);
     name_->setFont(semiBold);
+    // Narrower or wider, the name is fitted again to its two lines.
+    name_->installEventFilter(this);
     names->addWidget(name_);
     sku_ = new QLabel(namesBox_);
     sku_->setObjectName(QStringLiteral("cartLineSku"));
@@ -224,6 +268,11 @@ void CartItemRow::resizeEvent(QResizeEvent *event) {
     arrange(width() < oneLineWidth());
 }
 
+bool CartItemRow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == name_ && event->type() == QEvent::Resize) fitName();
+    return QWidget::eventFilter(watched, event);
+}
+
 // A typed quantity goes through the same check as the stepper; an empty field, or a refused
 // quantity, shows the line's quantity again.
 void CartItemRow::commitQuantity() {
@@ -239,7 +288,7 @@ void CartItemRow::update(const PosCartItemEntity &item, qsizetype index, const C
     const bool sameLine = item.productId == item_.productId && item.variantId == item_.variantId;
     item_ = item;
     index_ = index;
-    name_->setText(lineName(item));
+    fitName();
     sku_->setText(item.sku.value_or(QString()));
     sku_->setVisible(item.sku.has_value());
     // What is being typed, or cannot be read, stays until editing ends or the cashier mends it.

@@ -82,6 +82,9 @@ public:
 
     // "Shirt(Red)" for a line with a variant.
     static QString lineName(const PosCartItemEntity &item);
+    // The line's name as it fits in two lines of `width`: a long product name is cut with an
+    // ellipsis before its variant is, so the variant sold can still be read.
+    static QString fittedName(const PosCartItemEntity &item, const QFont &font, int width);
 
     // True while the stepper and the amount stand under the name.
     bool twoLines() const { return twoLines_; }
@@ -89,6 +92,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     static constexpr int kNameRoom = 96;  // the least width a name keeps beside the stepper
@@ -96,6 +100,7 @@ private:
     int oneLineWidth() const;
     void arrange(bool twoLines);
     void commitQuantity();
+    void fitName();
 
     PosCartItemEntity item_;
     qsizetype index_;
