@@ -330,8 +330,10 @@ TEST(CartRowLayout, ALongNameIsCutBeforeItsVariant) {
     for (const int width : {320, 360, 420, 700}) {
         area.resize(width, 300);
         QLabel *name = row->nameLabel();
-        ASSERT_TRUE(testing_support::waitUntil([&] { return row->width() == area.viewport()->width(); })) << width;
-        EXPECT_TRUE(name->text().endsWith(QStringLiteral("(M, Navy)"))) << name->text().toStdString();
+        // The row lays itself out again after the resize: its name is fitted once it has its width.
+        ASSERT_TRUE(testing_support::waitUntil([&] {
+            return row->width() == area.viewport()->width() && name->text().endsWith(QStringLiteral("(M, Navy)"));
+        })) << name->text().toStdString() << " in " << name->width() << " px at " << width;
         const QFontMetrics metrics(name->font());
         const QRect needed =
             metrics.boundingRect(QRect(0, 0, name->contentsRect().width(), 1 << 20), Qt::TextWordWrap, name->text());
