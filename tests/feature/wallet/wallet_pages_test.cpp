@@ -23,6 +23,7 @@
 #include "support/khqr_check.h"
 #include "support/resetting_proxy.h"
 #include "support/screen_window.h"
+#include "support/shipped_texts.h"
 #include "support/wheel_scroll.h"
 
 #include <QApplication>
@@ -31,6 +32,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTabBar>
 
 namespace wallet_pages_test {
@@ -334,6 +337,55 @@ TEST_F(WalletScreens, AWithdrawalIsAskedForWithoutTheWalletsAccountExtra) {
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(bodyOf(sent[0]), Json({{"amount", 12}}));  // no account to name
     ASSERT_TRUE(waitUntil([&] { return !page->cubit()->state().submitting; }));
+}
+
+// The open page follows a language switch both ways, on both tabs, and what was typed stays.
+TEST_F(WalletScreens, TheOpenPageFollowsALanguageSwitchAndKeepsWhatWasTyped) {
+    Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
+    const auto restore = qScopeGuard([] {
+        Localization::instance().setLanguage(QStringLiteral("en"));
+        Localization::instance().setTexts(QStringLiteral("km"), Json::object());
+    });
+    signInAs(seller());
+    auto page = openWallet();
+    ASSERT_TRUE(waitUntil([&] { return !page->cubit()->state().transactions.isEmpty(); }));
+    // The program's own words on the page: every label and button but the figures, notes and times.
+    static const QSet<QString> data{QStringLiteral("available"), QStringLiteral("onHold"), QStringLiteral("total"),
+                                    QStringLiteral("amount"),    QStringLiteral("note"),   QStringLiteral("time"),
+                                    QStringLiteral("prefix"),    QStringLiteral("errorText"), QStringLiteral("payoutRef"),
+                                    QStringLiteral("withdrawAccount")};
+    const auto words = [&] {
+        QStringList out;
+        for (auto *label : page->findChildren<QLabel *>())
+            if (label->isVisibleTo(page) && !data.contains(label->objectName()) && !label->text().isEmpty())
+                out << label->text();
+        for (auto *button : page->findChildren<QPushButton *>())
+            if (button->isVisibleTo(page) && !button->text().isEmpty()) out << button->text();
+        for (int i = 0; i < page->tabBar()->count(); ++i) out << page->tabBar()->tabText(i);
+        return out;
+    };
+    // Names the shop uses as they are (the bank's and the code's) are no English left behind.
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]{2,}"));
+    static const QRegularExpression names(QStringLiteral("\\b(Bakong|KHQR|USD)\\b"));
+    const auto english = [&] {
+        QStringList left;
+        for (const QString &w : words())
+            if (QString(w).remove(names).contains(latin)) left << w;
+        return left;
+    };
+    EXPECT_TRUE(words().contains(i18n(QStringLiteral("wallet.available"))));
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    EXPECT_TRUE(waitUntil([&] { return english().isEmpty(); })) << english().join(u'|').toStdString();
+    showWithdrawTab(page);
+    QTest::keyClicks(page->withdrawTab()->amountField(), QStringLiteral("7.5"));
+    EXPECT_TRUE(waitUntil([&] { return english().isEmpty(); })) << english().join(u'|').toStdString();
+    const auto *goesTo = page->withdrawTab()->findChild<QLabel *>(QStringLiteral("withdrawAccount"));
+    ASSERT_TRUE(goesTo);
+    EXPECT_TRUE(goesTo->text().startsWith(i18n(QStringLiteral("wallet.withdraw.pays_to"), {{QStringLiteral("account"), QString()}})))
+        << goesTo->text().toStdString();
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    EXPECT_TRUE(waitUntil([&] { return words().contains(i18n(QStringLiteral("wallet.withdraw.submit"))); }));
+    EXPECT_EQ(page->withdrawTab()->amountField()->text(), QStringLiteral("7.5"));
 }
 
 TEST_F(WalletScreens, CancelAsksFirstAndCardsShowCodeAndReference) {

@@ -15,6 +15,7 @@
 #include "core/widgets/icon_font.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/permission_guard.h"
+#include "core/widgets/retranslate.h"
 #include "feature/wallet/domain/repositories/wallet_repository.h"
 #include "feature/wallet/presentation/store_wallet_cubit.h"
 #include "feature/wallet/presentation/wallet_widgets.h"
@@ -62,6 +63,13 @@ QLabel *text(const QString &value, const QString &style, QWidget *parent, const 
     auto *label = new QLabel(value, parent);
     if (!name.isEmpty()) label->setObjectName(name);
     label->setStyleSheet(style + QStringLiteral(" background: transparent;"));
+    return label;
+}
+
+// A label that reads the text of `key`, now and after every language change.
+QLabel *translated(const QString &key, const QString &style, QWidget *parent, const QString &name = {}) {
+    auto *label = text({}, style, parent, name);
+    setTranslatedText(label, key);
     return label;
 }
 
@@ -186,7 +194,7 @@ WalletBalanceTab::WalletBalanceTab(std::shared_ptr<StoreWalletCubit> cubit, QWid
     auto *balanceLayout = new QVBoxLayout(balance);
     balanceLayout->setContentsMargins(20, 18, 20, 18);
     balanceLayout->setSpacing(6);
-    balanceLayout->addWidget(swp::text(i18n(QStringLiteral("wallet.available")),
+    balanceLayout->addWidget(swp::translated(QStringLiteral("wallet.available"),
                                      QStringLiteral("font-size: 13px; color: %1;").arg(swp::colors().onSurfaceVariant.name()), balance));
     available_ = swp::text({}, QStringLiteral("font-size: 30px; font-weight: 700;"), balance, QStringLiteral("available"));
     balanceLayout->addWidget(available_);
@@ -198,7 +206,7 @@ WalletBalanceTab::WalletBalanceTab(std::shared_ptr<StoreWalletCubit> cubit, QWid
         box->addWidget(swp::glyph(icon, swp::colors().onSurfaceVariant, 18, balance));
         auto *pair = new QVBoxLayout;
         pair->setSpacing(0);
-        pair->addWidget(swp::text(i18n(QString::fromLatin1(key)),
+        pair->addWidget(swp::translated(QString::fromLatin1(key),
                                 QStringLiteral("font-size: 12px; color: %1;").arg(swp::colors().onSurfaceVariant.name()), balance));
         value = swp::text({}, QStringLiteral("font-size: 15px; font-weight: 600;"), balance, name);
         pair->addWidget(value);
@@ -209,16 +217,16 @@ WalletBalanceTab::WalletBalanceTab(std::shared_ptr<StoreWalletCubit> cubit, QWid
     figure(swp::kWallet, "wallet.total", total_, QStringLiteral("total"));
     figures->addStretch();
     balanceLayout->addLayout(figures);
-    holdHint_ = swp::text(i18n(QStringLiteral("wallet.hold_hint")),
+    holdHint_ = swp::translated(QStringLiteral("wallet.hold_hint"),
                         QStringLiteral("font-size: 12px; color: %1;").arg(swp::colors().onSurfaceVariant.name()), balance,
                         QStringLiteral("holdHint"));
     holdHint_->setWordWrap(true);
     balanceLayout->addWidget(holdHint_);
     layout->addWidget(balance);
 
-    layout->addWidget(swp::text(i18n(QStringLiteral("wallet.ledger")), QStringLiteral("font-size: 16px; font-weight: 700;"), column,
+    layout->addWidget(swp::translated(QStringLiteral("wallet.ledger"), QStringLiteral("font-size: 16px; font-weight: 700;"), column,
                               QStringLiteral("ledgerHeading")));
-    empty_ = swp::text(i18n(QStringLiteral("wallet.empty")), QStringLiteral("font-size: 14px; color: %1;").arg(swp::colors().onSurfaceVariant.name()),
+    empty_ = swp::translated(QStringLiteral("wallet.empty"), QStringLiteral("font-size: 14px; color: %1;").arg(swp::colors().onSurfaceVariant.name()),
                      column, QStringLiteral("ledgerEmpty"));
     empty_->setAlignment(Qt::AlignCenter);
     layout->addWidget(empty_);
@@ -237,6 +245,11 @@ WalletBalanceTab::WalletBalanceTab(std::shared_ptr<StoreWalletCubit> cubit, QWid
     // Every scroll report checks the end; a list shorter than the view asks at once.
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { checkNearEnd(); });
     connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { checkNearEnd(); });
+    // The ledger's kinds and chips are drawn in the language they were built in: draw them anew.
+    onLanguageChange(this, [this] {
+        shown_.reset();
+        render(cubit_->state());
+    });
 }
 
 WalletBalanceTab::~WalletBalanceTab() { controller_->dispose(); }
@@ -407,7 +420,7 @@ WalletWithdrawTab::WalletWithdrawTab(std::shared_ptr<StoreWalletCubit> cubit, QW
     auto *header = swp::card(column, QStringLiteral("withdrawHeader"));
     auto *headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(20, 16, 20, 16);
-    headerLayout->addWidget(swp::text(i18n(QStringLiteral("wallet.withdraw.available")),
+    headerLayout->addWidget(swp::translated(QStringLiteral("wallet.withdraw.available"),
                                     QStringLiteral("font-size: 13px; color: %1;").arg(swp::colors().onSurfaceVariant.name()), header));
     available_ = swp::text({}, QStringLiteral("font-size: 26px; font-weight: 700;"), header, QStringLiteral("available"));
     headerLayout->addWidget(available_);
@@ -419,7 +432,7 @@ WalletWithdrawTab::WalletWithdrawTab(std::shared_ptr<StoreWalletCubit> cubit, QW
     formLayout->setContentsMargins(0, 0, 0, 0);
     formLayout->setSpacing(8);
     auto field = [&](const char *key, const QString &name, QLineEdit *&edit, const QString &prefix) {
-        formLayout->addWidget(swp::text(i18n(QString::fromLatin1(key)), QStringLiteral("font-size: 13px; font-weight: 600;"), form));
+        formLayout->addWidget(swp::translated(QString::fromLatin1(key), QStringLiteral("font-size: 13px; font-weight: 600;"), form));
         edit = new QLineEdit(form);
         edit->setObjectName(name);
         edit->setMinimumHeight(40);
@@ -445,11 +458,12 @@ WalletWithdrawTab::WalletWithdrawTab(std::shared_ptr<StoreWalletCubit> cubit, QW
     account_ = swp::text({}, QStringLiteral("font-size: 13px; font-weight: 600;"), form, QStringLiteral("withdrawAccount"));
     account_->setWordWrap(true);
     formLayout->addWidget(account_);
-    auto *hint = swp::text(i18n(QStringLiteral("wallet.withdraw.hint")),
+    auto *hint = swp::translated(QStringLiteral("wallet.withdraw.hint"),
                          QStringLiteral("font-size: 12px; color: %1;").arg(swp::colors().onSurfaceVariant.name()), form);
     hint->setWordWrap(true);
     formLayout->addWidget(hint);
-    submit_ = new QPushButton(materialGlyphIcon(swp::kPayments, swp::colors().onPrimaryContainer, 18), i18n(QStringLiteral("wallet.withdraw.submit")), form);
+    submit_ = new QPushButton(materialGlyphIcon(swp::kPayments, swp::colors().onPrimaryContainer, 18), QString(), form);
+    setTranslatedText(submit_, QStringLiteral("wallet.withdraw.submit"));
     submit_->setObjectName(QStringLiteral("withdrawSubmit"));
     submit_->setProperty("variant", QStringLiteral("filled"));
     submit_->setMinimumHeight(44);
@@ -464,14 +478,14 @@ WalletWithdrawTab::WalletWithdrawTab(std::shared_ptr<StoreWalletCubit> cubit, QW
     connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
     layout->addWidget(new PermissionGuard(form, QStringLiteral("wallet"), QStringLiteral("manage"), PermissionGuardMode::hide, column));
 
-    layout->addWidget(swp::text(i18n(QStringLiteral("wallet.withdraw.my_requests")), QStringLiteral("font-size: 16px; font-weight: 700;"),
+    layout->addWidget(swp::translated(QStringLiteral("wallet.withdraw.my_requests"), QStringLiteral("font-size: 16px; font-weight: 700;"),
                               column, QStringLiteral("requestsHeading")));
     cards_ = new QWidget(column);
     cardLayout_ = new QVBoxLayout(cards_);
     cardLayout_->setContentsMargins(0, 0, 0, 0);
     cardLayout_->setSpacing(10);
     layout->addWidget(cards_);
-    noRequests_ = swp::text(i18n(QStringLiteral("wallet.withdraw.no_requests")),
+    noRequests_ = swp::translated(QStringLiteral("wallet.withdraw.no_requests"),
                           QStringLiteral("font-size: 14px; color: %1;").arg(swp::colors().onSurfaceVariant.name()), column,
                           QStringLiteral("noRequests"));
     noRequests_->setAlignment(Qt::AlignCenter);
@@ -480,6 +494,11 @@ WalletWithdrawTab::WalletWithdrawTab(std::shared_ptr<StoreWalletCubit> cubit, QW
 
     controller_ = new EasyRefreshController(this);
     outer->addWidget(walletRefresher(controller_, scroll, this, [cubit = cubit_] { return swp::reload(cubit); }, this));
+    // What is typed stays; the account line and the request cards are said again in the new language.
+    onLanguageChange(this, [this] {
+        shown_.reset();
+        render(cubit_->state());
+    });
 }
 
 WalletWithdrawTab::~WalletWithdrawTab() { controller_->dispose(); }
@@ -569,7 +588,13 @@ StoreWalletPage::StoreWalletPage(QWidget *parent) : QWidget(parent) {
     tabs_->addTab(i18n(QStringLiteral("wallet.tabs.withdraw")));
     tabs_->setExpanding(true);
     tabs_->setDocumentMode(true);
-    layout->addWidget(new CustomAppBar(i18n(QStringLiteral("wallet.title")), {}, tabs_, this));
+    auto *bar = new CustomAppBar(i18n(QStringLiteral("wallet.title")), {}, tabs_, this);
+    layout->addWidget(bar);
+    onLanguageChange(this, [this, bar] {
+        bar->setTitle(i18n(QStringLiteral("wallet.title")));
+        tabs_->setTabText(0, i18n(QStringLiteral("wallet.tabs.balance")));
+        tabs_->setTabText(1, i18n(QStringLiteral("wallet.tabs.withdraw")));
+    });
 
     body_ = new QStackedWidget(this);
     loadingView_ = new QWidget(body_);
@@ -586,7 +611,8 @@ StoreWalletPage::StoreWalletPage(QWidget *parent) : QWidget(parent) {
     errorText_->setAlignment(Qt::AlignCenter);
     errorText_->setWordWrap(true);
     errorLayout->addWidget(errorText_);
-    auto *retry = new QPushButton(i18n(QStringLiteral("common.retry")), errorView_);
+    auto *retry = new QPushButton(errorView_);
+    setTranslatedText(retry, QStringLiteral("common.retry"));
     retry->setObjectName(QStringLiteral("walletRetry"));
     retry->setProperty("variant", QStringLiteral("filled"));
     errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
