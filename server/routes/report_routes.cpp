@@ -426,12 +426,15 @@ Json fillToExactCounts(Backend &backend) {
 void addReportRoutes(Router &router, Backend &backend) {
     namespace d = report_routes_detail;
     auto *b = &backend;
+    // The shift, terminal and stock reports are the reports screen's own; its sales and financial
+    // reports show the takings of the dashboard and ask what the dashboard asks.
     const Access access{Caller::session, {QStringLiteral("report"), QStringLiteral("view")}, {}, {}, {}};
+    const Access figures = sales_ledger::figuresAccess();
 
-    router.add(QStringLiteral("GET"), QStringLiteral("reports/sales"), access,
+    router.add(QStringLiteral("GET"), QStringLiteral("reports/sales"), figures,
                [b](const Request &request) { return d::salesReport(*b, request); });
 
-    router.add(QStringLiteral("GET"), QStringLiteral("reports/financial"), access, [b](const Request &request) {
+    router.add(QStringLiteral("GET"), QStringLiteral("reports/financial"), figures, [b](const Request &request) {
         const QString store = d::reportStoreOf(request);
         const QString channel = d::queryTypeOf(request);
         const d::Period period = d::periodOf(*b, request);
@@ -450,7 +453,7 @@ void addReportRoutes(Router &router, Backend &backend) {
                              {"pie", summary.pie()}});
     });
 
-    router.add(QStringLiteral("GET"), QStringLiteral("reports/financial/comparison"), access, [b](const Request &request) {
+    router.add(QStringLiteral("GET"), QStringLiteral("reports/financial/comparison"), figures, [b](const Request &request) {
         const QString store = d::reportStoreOf(request);
         const QString channel = d::queryTypeOf(request);
         const d::Period period = d::periodOf(*b, request);

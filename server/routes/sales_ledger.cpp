@@ -3,6 +3,7 @@
 #include "backend.h"
 #include "routes/reply.h"
 #include "routes/request.h"
+#include "routes/router.h"
 #include "seed/order_seed.h"
 #include "store/document_store.h"
 
@@ -56,6 +57,8 @@ void addLineCost(Sale &s, std::optional<double> unitCost, double quantity) {
 }
 
 } // namespace sales_ledger_detail
+
+Access figuresAccess() { return {Caller::session, {QStringLiteral("analytics"), QStringLiteral("view")}, {}, {}, {}}; }
 
 double cents(double amount) { return std::round(amount * 100) / 100; }
 

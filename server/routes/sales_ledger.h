@@ -9,6 +9,7 @@
 
 namespace standin {
 class Backend;
+struct Access;
 struct Request;
 
 // The one accounting of a store's takings that the dashboard ("stores/profit-and-loss") and the
@@ -43,6 +44,10 @@ struct Sale {
     int uncostedLines = 0;
     bool disputed = false;
 };
+
+// The one right that reads a store's takings, on the dashboard and in the sales and financial
+// reports alike: the same figures never answer one caller on one page and refuse it on another.
+Access figuresAccess();
 
 double cents(double amount);
 // The number under `key`, 0 when it is missing or not a number.

@@ -157,7 +157,7 @@ Customer customerOf(Backend &backend, const Sale &sale, const QString &mediaBase
 void addStoreAnalyticsRoutes(Router &router, Backend &backend) {
     using namespace store_analytics_routes_detail;
     auto *b = &backend;
-    const Access access = Access::viewManage(QStringLiteral("analytics"));
+    const Access access = sales_ledger::figuresAccess();
 
     router.add(QStringLiteral("GET"), QStringLiteral("stores/overview/summary-cards"), access, [b](const Request &request) {
         const Scope scope = scopeOf(*b, request);

@@ -158,7 +158,7 @@ TEST_F(StaffRights, ASuspendedAccountCannotSignInAndAnInactiveRoleGrantsNothing)
 
 TEST_F(StaffRights, ARightGrantedDirectlyOpensItsRoutesUntilItIsTakenBack) {
     const QString cashier = signIn(http, standin.appToken(), demo::cashier(), store).accessToken;
-    const auto canReadReports = [&] { return send("GET", QStringLiteral("reports/sales"), std::nullopt, cashier) == 200; };
+    const auto canReadReports = [&] { return send("GET", QStringLiteral("reports/shifts"), std::nullopt, cashier) == 200; };
     ASSERT_FALSE(canReadReports());
     const Json reports = ids({permission("reports.report.view")});
     ASSERT_EQ(send("POST", "permissions/users/" + cashierId + "/direct/grant", Json{{"permission_ids", reports}}, owner), 200);

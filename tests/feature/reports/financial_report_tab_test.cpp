@@ -728,8 +728,8 @@ TEST_F(FinancialTabStandin, ExportWritesTheFileShowsThePathAndTheBarComesBack) {
     }
 }
 
-TEST_F(FinancialTabStandin, TheBattambangManagerSeesTheStatementWithoutAnExportButton) {
-    signInAsShop();
+TEST_F(FinancialTabStandin, AReaderOfTheFiguresSeesTheStatementWithoutAnExportButton) {
+    signInAsFigureReader();
     openTab();
     waitForLoad();
     ASSERT_EQ(cubit->state().status, FinancialStatus::loaded);

@@ -13,6 +13,7 @@
 #include "feature/auth/data/auth_repository_impl.h"
 #include "feature/reports/presentation/export_options_dialog.h"
 #include "feature/reports/presentation/report_periods.h"
+#include "support/added_staff.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"
 #include "support/in_memory_preferences.h"
@@ -220,6 +221,13 @@ struct ReportTabStandinBase : ReportStandin {
     void signInAsOwner() { signInAs(testing_support::demo::seller(), testing_support::demo::storePhnomPenhId()); }
     // shop@orvane.test, the manager of BB01.
     void signInAsShop() { signInAs(testing_support::demo::shop(), testing_support::demo::storeBattambangId()); }
+    // A member of BB01 who reads the reports and the takings but exports nothing.
+    void signInAsFigureReader() {
+        const QString store = testing_support::demo::storeBattambangId();
+        signInAs(testing_support::addStaff(standin, store, QStringLiteral("figure_reader"),
+                                           {QStringLiteral("report.view"), QStringLiteral("analytics.view")}),
+                 store);
+    }
     // Clicks `button` and waits for the export sheet, its animation finished; null when none opens.
     QPointer<ModalSheet> openExportSheet(QWidget *button) {
         QTest::mouseClick(button, Qt::LeftButton);

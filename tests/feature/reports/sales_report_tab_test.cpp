@@ -600,8 +600,8 @@ TEST_F(SalesTabStandin, ExportWritesTheFileShowsThePathAndTheFooterComesBack) {
     }
 }
 
-TEST_F(SalesTabStandin, TheBattambangManagerGetsNoExportButton) {
-    signInAsShop();
+TEST_F(SalesTabStandin, AReaderOfTheFiguresGetsNoExportButton) {
+    signInAsFigureReader();
     standin.server().backend().documents().insertWithId(
         QStringLiteral("pos_sales"), {{"_id", "tab-bb-sale"},
                                       {"store_id", demo::storeBattambangId().toStdString()},

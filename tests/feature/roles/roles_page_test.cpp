@@ -478,6 +478,61 @@ TEST_F(StaffAndRolesPages, ListHeadersCollapseAndKeepTheirChips) {
     EXPECT_EQ(staffBar->height(), 50);
 }
 
+// The header lists every role the member holds, at once after a grant or a revoke, and keeps
+// them through a language switch.
+TEST_F(StaffAndRolesPages, TheHeaderNamesEveryGrantedRoleAtOnce) {
+    signInOwner();
+    const auto staff = testing_support::demo::settingsStaff();
+    auto *member = open<store_users::StoreUserDetailPage>(
+        {1280, 800}, [id = staff.userId](QWidget *parent) { return new store_users::StoreUserDetailPage(id, {}, parent); });
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<store_users::StoreUserDetailLoaded>(member->cubit().state()); }));
+    settle();
+    // What is on show: a page drawn again leaves its old view until the event loop takes it.
+    const auto badges = [&]() -> QWidget * {
+        for (auto *box : member->findChildren<QWidget *>(QStringLiteral("memberBadges")))
+            if (box->isVisibleTo(member)) return box;
+        return nullptr;
+    };
+    const auto headerRoles = [&] {
+        QStringList names;
+        if (auto *box = badges())
+            for (auto *pill : box->findChildren<QLabel *>(QStringLiteral("memberRole"))) names << pill->text();
+        return names;
+    };
+    const auto chipNamed = [&](const QString &name) -> QPushButton * {
+        for (auto *chip : member->findChildren<QPushButton *>(QStringLiteral("roleChip")))
+            if (chip->isVisibleTo(member) && chip->text().endsWith(name)) return chip;
+        return nullptr;
+    };
+    EXPECT_EQ(headerRoles(), QStringList{QStringLiteral("Settings")});
+
+    ASSERT_TRUE(chipNamed(QStringLiteral("Cashier")));
+    chipNamed(QStringLiteral("Cashier"))->click();
+    EXPECT_FALSE(testing_support::answerActionQuestion(&host, true).isEmpty()) << "the grant widens the member's rights";
+    ASSERT_TRUE(waitUntil([&] { return headerRoles().size() == 2; }));
+    QStringList both = headerRoles();
+    both.sort();
+    EXPECT_EQ(both, (QStringList{QStringLiteral("Cashier"), QStringLiteral("Settings")}));
+
+    const auto statusBadge = [&] { return badges() ? badges()->findChild<QLabel *>(QStringLiteral("UserStatusBadge")) : nullptr; };
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    settle();
+    EXPECT_EQ(headerRoles().size(), 2);
+    ASSERT_TRUE(statusBadge());
+    EXPECT_EQ(statusBadge()->text(), i18n(QStringLiteral("store_users.status.active")));
+    EXPECT_NE(statusBadge()->text(), QStringLiteral("Active"));
+
+    settle();
+    chipNamed(QStringLiteral("Cashier"))->click();
+    ASSERT_TRUE(waitUntil([&] { return headerRoles().size() == 1; }));
+    EXPECT_EQ(headerRoles(), QStringList{QStringLiteral("Settings")});
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    settle();
+    EXPECT_EQ(headerRoles(), QStringList{QStringLiteral("Settings")});
+    ASSERT_TRUE(statusBadge());
+    EXPECT_EQ(statusBadge()->text(), QStringLiteral("Active"));
+}
+
 TEST_F(StaffAndRolesPages, DetailHeadersCollapseToTheirBar) {
     signInOwner();
     const QString roleId = standin.server().backend().accounts().createRole(

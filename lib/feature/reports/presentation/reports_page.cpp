@@ -5,6 +5,9 @@
 #include "core/i18n/i18n.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/custom_app_bar.h"
+#include "core/widgets/holder_scope.h"
+#include "core/widgets/permission_checker.h"
+#include "core/widgets/retranslate.h"
 #include "feature/reports/presentation/financial_report_cubit.h"
 #include "feature/reports/presentation/financial_report_tab.h"
 #include "feature/reports/presentation/inventory_report_cubit.h"
@@ -19,6 +22,7 @@
 #include "feature/reports/presentation/terminal_report_tab.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -53,17 +57,35 @@ QWidget *reportView(ReportsPage &page, const QString &, QWidget *parent) {
 struct TabEntry {
     const char *labelKey;
     MakeView make;
+    bool takings;  // the store's takings, read with the overview's right
 };
 
 // In tab order.
 const TabEntry kReportTabs[ReportsPage::tabCount] = {
-    {"reports.tabs.financial", reportView<FinancialReportTab, FinancialReportCubit>},
-    {"reports.tabs.sales", reportView<SalesReportTab, SalesReportCubit>},
-    {"reports.tabs.shifts", reportView<ShiftReportTab, ShiftReportCubit>},
-    {"reports.tabs.terminals", reportView<TerminalReportTab, TerminalReportCubit>},
-    {"reports.tabs.inventory", reportView<InventoryReportTab, InventoryReportCubit>},
-    {"reports.tabs.transactions", reportView<InventoryTransactionsTab, InventoryTransactionsCubit>},
+    {"reports.tabs.financial", reportView<FinancialReportTab, FinancialReportCubit>, true},
+    {"reports.tabs.sales", reportView<SalesReportTab, SalesReportCubit>, true},
+    {"reports.tabs.shifts", reportView<ShiftReportTab, ShiftReportCubit>, false},
+    {"reports.tabs.terminals", reportView<TerminalReportTab, TerminalReportCubit>, false},
+    {"reports.tabs.inventory", reportView<InventoryReportTab, InventoryReportCubit>, false},
+    {"reports.tabs.transactions", reportView<InventoryTransactionsTab, InventoryTransactionsCubit>, false},
 };
+
+// In place of a takings tab the user's rights do not open: nothing while they are still to come,
+// else the overview's own words, so both pages give one answer for the same figures.
+QWidget *withheldView(ReportsPage::Figures figures, QWidget *parent) {
+    if (figures == ReportsPage::Figures::pending) {
+        auto *waiting = new QWidget(parent);
+        waiting->setObjectName(QStringLiteral("reportsFiguresPending"));
+        return waiting;
+    }
+    auto *notice = new QLabel(parent);
+    notice->setObjectName(QStringLiteral("reportsFiguresRefused"));
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setWordWrap(true);
+    notice->setContentsMargins(24, 24, 24, 24);
+    setTranslatedText(notice, QStringLiteral("seller.overview.no_permission"));
+    return notice;
+}
 
 bool holdersRegistered() {
     return sl.isRegistered<FinancialReportCubit>() && sl.isRegistered<SalesReportCubit>() &&
@@ -106,6 +128,10 @@ ReportsPage::ReportsPage(QWidget *parent) : QWidget(parent), holders_(std::make_
     auto *bar = new CustomAppBar(i18n(QStringLiteral("reports.title")), {}, strip, this);
     bar->setObjectName(QStringLiteral("reportsAppBar"));
     layout->addWidget(bar);
+    onLanguageChange(this, [bar, tabs = tabs_] {
+        bar->setTitle(i18n(QStringLiteral("reports.title")));
+        for (int i = 0; i < tabCount; ++i) tabs->setTabText(i, i18n(QString::fromLatin1(reports_page_detail::kReportTabs[i].labelKey)));
+    });
 
     auto *body = new QWidget(this);
     body->setObjectName(QStringLiteral("reportsTabBody"));
@@ -115,7 +141,38 @@ ReportsPage::ReportsPage(QWidget *parent) : QWidget(parent), holders_(std::make_
     layout->addWidget(body, 1);
 
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { showTab(index); });
+    followPermissions();
     showTab(tabs_->currentIndex());
+}
+
+void ReportsPage::followPermissions() {
+    auto checker = HolderScope::find<PermissionChecker>(this);
+    if (!checker) return;
+    checker_ = checker;
+    guarded_ = true;
+    checker->listenToPermissions(this, [this] { followFigures(); });
+}
+
+void ReportsPage::followFigures() {
+    const int index = tabs_ ? tabs_->currentIndex() : -1;
+    if (index >= 0 && reports_page_detail::kReportTabs[index].takings && figures() != shownFigures_) showTab(index);
+}
+
+void ReportsPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // A page built before it was placed could not see the holders above it yet.
+    if (tabs_ && !guarded_) {
+        followPermissions();
+        followFigures();
+    }
+}
+
+ReportsPage::Figures ReportsPage::figures() const {
+    if (!guarded_) return Figures::open;
+    const auto checker = checker_.lock();
+    if (!checker) return Figures::refused;
+    if (checker->hasPermission(QStringLiteral("view"), QStringLiteral("analytics"))) return Figures::open;
+    return checker->isSettled() ? Figures::refused : Figures::pending;
 }
 
 ReportsPage::~ReportsPage() {
@@ -130,7 +187,10 @@ void ReportsPage::showTab(int index) {
     delete view_;
     view_ = nullptr;
     QWidget *parent = viewArea_->parentWidget();
-    view_ = reports_page_detail::kReportTabs[index].make(*this, tabs_->tabText(index), parent);
+    const auto &entry = reports_page_detail::kReportTabs[index];
+    shownFigures_ = entry.takings ? figures() : Figures::open;
+    view_ = shownFigures_ == Figures::open ? entry.make(*this, tabs_->tabText(index), parent)
+                                           : reports_page_detail::withheldView(shownFigures_, parent);
     viewArea_->addWidget(view_);
     view_->show();
 }
