@@ -1,7 +1,7 @@
 // Typing into one row's price in a 200-row variant editor, shown in the edit wizard's inventory
 // step over a real product detail state holder: every keystroke goes from the price field to the
-// holder and back (the step writes "variants", the holder publishes, the wizard and the step draw
-// again, the editor takes its inputs again). Against the floor: writing the same 200 rows to JSON
+// holder and back (the step writes the variant rows, the holder publishes, the wizard and the step
+// draw again, the editor takes its inputs again). Against the floor: writing the same 200 rows to JSON
 // once, as the step writes them. A second row times a key that shows or hides the price field's
 // message. Prints each keystroke's time over the floor's.
 #include "bench_smoke.h"
@@ -100,6 +100,7 @@ struct Rig {
         actions.fieldChanged = [this](QString key, JsonValue value) {
             bloc->add(pde::FieldUpdated{std::move(key), std::move(value)});
         };
+        actions.variantRowsChanged = [this](QList<JsonValue> rows) { bloc->add(pde::VariantRowsUpdated{std::move(rows)}); };
         actions.stepChanged = [this](int step) { bloc->add(pde::StepChanged{step}); };
         wizard = new product::EditProductWizard(bloc->state(), std::move(actions), window.get());
         wizard->resize(window->size());

@@ -53,7 +53,8 @@ std::size_t deepHash(const Json &value) {
 
 bool sameJson(const std::optional<JsonValue> &a, const std::optional<JsonValue> &b) {
     if (!a || !b) return !a && !b;
-    return deepEqual(a->get(), b->get());
+    // Rows of one list share their maps: the same map needs no walk.
+    return &a->get() == &b->get() || deepEqual(a->get(), b->get());
 }
 
 std::size_t hashJson(const std::optional<JsonValue> &v) { return v ? deepHash(v->get()) : 0; }

@@ -40,7 +40,7 @@ QCoro::Task<Outcome<T>> outcomeOf(QCoro::Task<T> call) {
 
 // The edit data as one update; refused before anything is sent while an image still uploads or
 // when an edit has no place in the body.
-QCoro::Task<Product> sendEdits(std::shared_ptr<ProductRepository> repository, Product loaded, JsonValue editData) {
+QCoro::Task<Product> sendEdits(std::shared_ptr<ProductRepository> repository, Product loaded, EditEntries editData) {
     ProductWizardPayload payload = productUpdatePayload(*editData, productEditData(loaded));
     // The update drops blank and empty entries, so an edit that clears a field, or one that has
     // no place in the body, would vanish while the save still said it was done.
@@ -61,6 +61,7 @@ ProductDetailBloc::ProductDetailBloc(std::shared_ptr<ProductRepository> reposito
     on<EditToggled>([this](EditToggled) { return onEditToggled(); });
     on<StepChanged>([this](StepChanged e) { return onStepChanged(e); });
     on<FieldUpdated>([this](FieldUpdated e) { return onFieldUpdated(std::move(e)); });
+    on<VariantRowsUpdated>([this](VariantRowsUpdated e) { return onVariantRowsUpdated(std::move(e)); });
     on<Saved>([this](Saved) { return onSaved(); });
     on<Discarded>([this](Discarded) { return onDiscarded(); });
     on<StatusChanged>([this](StatusChanged e) { return onStatusChanged(e); });
@@ -102,7 +103,7 @@ QCoro::Task<> ProductDetailBloc::onEditToggled() {
         co_return;
     }
     if (!state().product) co_return;
-    JsonValue editData(productEditData(*state().product));
+    EditEntries editData(productEditData(*state().product));
     emit(with(state(), [&editData](auto &s) {
         s.isEditing = true;
         s.currentEditStep = 0;
@@ -121,41 +122,31 @@ QCoro::Task<> ProductDetailBloc::onStepChanged(StepChanged event) {
 }
 
 QCoro::Task<> ProductDetailBloc::onFieldUpdated(FieldUpdated event) {
-    // Built key by key: copying the whole map first would copy the value being replaced too,
-    // which for a long variant list is most of it.
     const std::string key = json::str(event.key);
-    const Json &before = *state().editData;
-    Json copy = Json::object();
-    bool replaced = false;
-    if (before.is_object()) {
-        for (auto it = before.begin(); it != before.end(); ++it) {
-            if (it.key() == key) {
-                copy.emplace(key, Json(*event.value));
-                replaced = true;
-            } else {
-                copy.emplace(it.key(), Json(it.value()));
-            }
-        }
-    }
-    if (!replaced) copy[key] = *event.value;
-    JsonValue next(std::move(copy));
-    const bool variants = key == "variants";
+    publishEdit(state().editData.with(key, event.value), key == "variants");
+    co_return;
+}
+
+// One row changed: the others stay the objects the edit holds, so nothing copies or compares them.
+QCoro::Task<> ProductDetailBloc::onVariantRowsUpdated(VariantRowsUpdated event) {
+    publishEdit(state().editData.withVariantRows(std::move(event.rows)), true);
+    co_return;
+}
+
+void ProductDetailBloc::publishEdit(EditEntries next, bool variants) {
     emit(with(state(), [&next, variants](auto &s) {
         s.editData = std::move(next);
         s.hasUnsavedChanges = true;
         if (variants) s.variantsSavedInEdit = true;
     }));
-    co_return;
 }
 
 QCoro::Task<> ProductDetailBloc::onSaved() {
     auto self = keepAlive();
     // One save at a time: a second click while the first runs would send the same update again.
     if (!state().product || state().status == Status::saving) co_return;
-    if (!hasPrimaryCategory(*state().editData)) {
-        Json flagged = *state().editData;
-        flagged["primary_category_missing"] = true;
-        JsonValue next(std::move(flagged));
+    if (!hasPrimaryCategory(state().editData.fields())) {
+        EditEntries next = state().editData.with("primary_category_missing", JsonValue(true));
         const QString message = i18n(QStringLiteral("product.edit.validation.primary_category_required"));
         // A second refusal would publish nothing new: the message is cleared first so it shows again.
         if (state().errorMessage == message) emit(with(state(), [](auto &s) { s.errorMessage.reset(); }));

@@ -25,6 +25,9 @@ private:
     QCoro::Task<> onEditToggled();
     QCoro::Task<> onStepChanged(product_detail_event::StepChanged event);
     QCoro::Task<> onFieldUpdated(product_detail_event::FieldUpdated event);
+    QCoro::Task<> onVariantRowsUpdated(product_detail_event::VariantRowsUpdated event);
+    // A new edit value with its flags; a change of variants is one the server already holds.
+    void publishEdit(EditEntries next, bool variants);
     QCoro::Task<> onSaved();
     QCoro::Task<> onDiscarded();
     QCoro::Task<> onStatusChanged(product_detail_event::StatusChanged event);

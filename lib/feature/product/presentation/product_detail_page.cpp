@@ -330,6 +330,10 @@ void ProductDetailPage::render(const ProductDetailState &state) {
             if (!*owner || *owner != wizard_ || !bloc_->state().isEditing) return;
             bloc_->add(FieldUpdated{std::move(key), std::move(value)});
         };
+        actions.variantRowsChanged = [this, owner](QList<JsonValue> rows) {
+            if (!*owner || *owner != wizard_ || !bloc_->state().isEditing) return;
+            bloc_->add(VariantRowsUpdated{std::move(rows)});
+        };
         actions.stepChanged = [this](int step) { bloc_->add(StepChanged{step}); };
         actions.save = [this] { bloc_->add(Saved{}); };
         actions.close = [this] { detached(closeWizard(), "[ProductDetailPage]"); };

@@ -15,12 +15,12 @@ QString statusName(ProductDetailStatus status) {
     return QString::fromLatin1(names[int(status)]);
 }
 
-QString jsonText(const JsonValue &value) { return QString::fromStdString(value->dump()); }
+QString jsonText(const Json &value) { return QString::fromStdString(value.dump()); }
 
 } // namespace
 
-JsonValue ProductDetailState::emptyEditData() {
-    static const JsonValue empty(Json::object());
+EditEntries ProductDetailState::emptyEditData() {
+    static const EditEntries empty;
     return empty;
 }
 
@@ -30,7 +30,7 @@ QString ProductDetailState::toString() const {
     return QStringLiteral("ProductDetailState(status: %1, product: %2, editData: %3, isEditing: %4, "
                           "currentEditStep: %5, totalEditSteps: %6, hasUnsavedChanges: %7, uploadProgress: %8, "
                           "errorMessage: %9, successMessage: %10)")
-        .arg(statusName(status), productText, jsonText(editData), isEditing ? "true" : "false")
+        .arg(statusName(status), productText, jsonText(*editData), isEditing ? "true" : "false")
         .arg(currentEditStep)
         .arg(totalEditSteps)
         .arg(hasUnsavedChanges ? "true" : "false",
@@ -50,7 +50,9 @@ QString toString(const ProductDetailEvent &event) {
                             else if constexpr (std::is_same_v<E, StepChanged>)
                                 return QStringLiteral("stepChanged(step: %1)").arg(e.step);
                             else if constexpr (std::is_same_v<E, FieldUpdated>)
-                                return QStringLiteral("fieldUpdated(key: %1, value: %2)").arg(e.key, jsonText(e.value));
+                                return QStringLiteral("fieldUpdated(key: %1, value: %2)").arg(e.key, jsonText(*e.value));
+                            else if constexpr (std::is_same_v<E, VariantRowsUpdated>)
+                                return QStringLiteral("variantRowsUpdated(rows: %1)").arg(e.rows.size());
                             else if constexpr (std::is_same_v<E, Saved>) return QStringLiteral("saved()");
                             else if constexpr (std::is_same_v<E, Discarded>) return QStringLiteral("discarded()");
                             else if constexpr (std::is_same_v<E, StatusChanged>)

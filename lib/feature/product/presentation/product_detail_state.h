@@ -3,6 +3,7 @@
 #include "core/utils/json_value.h"
 #include "feature/product/domain/product.h"
 #include "feature/product/domain/product_queries.h"
+#include "feature/product/presentation/edit_entries.h"
 
 #include <QString>
 
@@ -19,9 +20,8 @@ struct ProductDetailState {
 
     ProductDetailStatus status = ProductDetailStatus::initial;
     std::optional<Product> product;
-    // A JSON object of the wizard's entries in insertion order; replaced as a whole on every
-    // change, so copies of a state share it.
-    JsonValue editData = emptyEditData();
+    // The wizard's entries; a change makes a new value that shares what it left alone.
+    EditEntries editData = emptyEditData();
     bool isEditing = false;
     int currentEditStep = 0;
     bool hasUnsavedChanges = false;
@@ -32,7 +32,7 @@ struct ProductDetailState {
     std::optional<QString> errorMessage;
     std::optional<QString> successMessage;
 
-    static JsonValue emptyEditData();
+    static EditEntries emptyEditData();
 
     // "ProductDetailState(status: ..., product: ..., ..., successMessage: ...)"
     QString toString() const;
@@ -56,6 +56,11 @@ struct FieldUpdated {
     JsonValue value;
     bool operator==(const FieldUpdated &) const = default;
 };
+// The variant list's rows, each shared: those the change left alone are the ones the edit holds.
+struct VariantRowsUpdated {
+    QList<JsonValue> rows;
+    bool operator==(const VariantRowsUpdated &) const = default;
+};
 struct Saved {
     bool operator==(const Saved &) const = default;
 };
@@ -76,7 +81,7 @@ struct MarketplaceListingRequested {
 
 using ProductDetailEvent =
     std::variant<product_detail_event::Load, product_detail_event::EditToggled, product_detail_event::StepChanged,
-                 product_detail_event::FieldUpdated, product_detail_event::Saved, product_detail_event::Discarded,
+                 product_detail_event::FieldUpdated, product_detail_event::VariantRowsUpdated, product_detail_event::Saved, product_detail_event::Discarded,
                  product_detail_event::StatusChanged, product_detail_event::Deleted,
                  product_detail_event::MarketplaceListingRequested>;
 

@@ -36,10 +36,27 @@ QString inventoryThresholdText(const Json &editData) {
     return QString::number(std::round(value) + 0.0, 'f', 0);  // + 0.0: -0.4 shows "0", not "-0"
 }
 
-Json inventoryRowsJson(const QList<VariantEditModel> &rows) {
-    Json list = Json::array();
-    for (const auto &row : rows) list.push_back(row.toLegacyMap());
-    return list;
+// One entry of the list; an entry that cannot be read is left out, and logged.
+void readVariantRow(const Json &entry, QList<VariantEditModel> &rows) {
+    if (!entry.is_object()) {
+        qWarning().noquote() << "[InventoryEditStep] a variant entry is no map";
+        return;
+    }
+    try {
+        rows << VariantEditModel::fromLegacyMap(entry);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[InventoryEditStep] a variant row cannot be read:" << e.what();
+    }
+}
+
+// A row's map can be kept only for a row that would write it byte for byte: rows compare their
+// maps in any key order, a written map keeps its own.
+bool writesSameMap(const VariantEditModel &row, const VariantEditModel &written) {
+    const auto sameOrder = [](const std::optional<JsonValue> &a, const std::optional<JsonValue> &b) {
+        return a.has_value() == b.has_value() && (!a || *a == *b);
+    };
+    return row == written && sameOrder(row.attributes, written.attributes) && sameOrder(row.image, written.image) &&
+           sameOrder(row.imageFile, written.imageFile);
 }
 
 } // namespace edit_inventory_detail
@@ -50,17 +67,13 @@ QList<VariantEditModel> editVariantRows(const Json &editData) {
     QList<VariantEditModel> rows;
     const auto it = editData.find("variants");
     if (it == editData.end() || !it->is_array()) return rows;
-    for (const auto &entry : *it) {
-        if (!entry.is_object()) {
-            qWarning().noquote() << "[InventoryEditStep] a variant entry is no map";
-            continue;
-        }
-        try {
-            rows << VariantEditModel::fromLegacyMap(entry);
-        } catch (const std::exception &e) {
-            qWarning().noquote() << "[InventoryEditStep] a variant row cannot be read:" << e.what();
-        }
-    }
+    for (const auto &entry : *it) readVariantRow(entry, rows);
+    return rows;
+}
+
+QList<VariantEditModel> editVariantRows(const QList<JsonValue> &entries) {
+    QList<VariantEditModel> rows;
+    for (const JsonValue &entry : entries) readVariantRow(*entry, rows);
     return rows;
 }
 
@@ -133,6 +146,37 @@ InventoryEditStep::InventoryEditStep(EditStepContext context, const Json &editDa
 }
 
 void InventoryEditStep::render(const Json &editData) {
+    const auto found = editData.find("variants");
+    QList<JsonValue> entries;
+    if (found != editData.end() && found->is_array()) {
+        const auto same = [&] {
+            if (qsizetype(found->size()) != variantList_.size()) return false;
+            qsizetype i = 0;
+            for (const auto &entry : *found)
+                if (!(entry == *variantList_[i++])) return false;
+            return true;
+        };
+        if (same()) entries = variantList_;
+        else
+            for (const auto &entry : *found) entries << JsonValue(entry);
+    }
+    takeRows(std::move(entries));
+    draw(editData);
+}
+
+void InventoryEditStep::renderEntries(const EditEntries &entries) {
+    // The list this step wrote comes back as the same rows: nothing is read again.
+    takeRows(entries.keepsRows() ? entries.variantRows() : QList<JsonValue>());
+    draw(entries.fields());
+}
+
+void InventoryEditStep::takeRows(QList<JsonValue> entries) {
+    if (entries == variantList_) return;
+    variantRows_ = editVariantRows(entries);
+    variantList_ = std::move(entries);
+}
+
+void InventoryEditStep::draw(const Json &editData) {
     const bool tracking = storedFlag(editData, "track_inventory", true);
     tracking_->setChecked(tracking);
     backorder_->setChecked(storedFlag(editData, "allow_backorder", false));
@@ -140,22 +184,28 @@ void InventoryEditStep::render(const Json &editData) {
     trackedPart_->setVisible(tracking);
     const bool withVariants = storedFlag(editData, "has_variants", false);
     hasVariants_->setChecked(withVariants);
-    if (withVariants) showVariants(editData);
+    if (withVariants) showVariants();
     else if (section_) section_->hide();
 }
 
-void InventoryEditStep::showVariants(const Json &editData) {
+void InventoryEditStep::writeRows(QList<VariantEditModel> rows) {
+    QList<JsonValue> maps;
+    maps.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const bool same = i < writtenRows_.size() && writesSameMap(rows[i], writtenRows_[i]);
+        maps << (same ? writtenMaps_[i] : JsonValue(rows[i].toLegacyMap()));
+    }
+    // Read back, the written maps give these rows again.
+    writtenRows_ = rows;
+    writtenMaps_ = maps;
+    variantList_ = maps;
+    variantRows_ = std::move(rows);
+    updateVariantRows(std::move(maps));
+}
+
+void InventoryEditStep::showVariants() {
     const QPointer<InventoryEditStep> self(this);
     VariantManagementInputs inputs;
-    // The editor writes the whole list at every keystroke and this state carries it back: rows
-    // known for that list are not read again.
-    static const Json none;
-    const auto found = editData.find("variants");
-    const Json &list = found == editData.end() ? none : *found;
-    if (!(*variantList_ == list)) {
-        variantRows_ = editVariantRows(editData);
-        variantList_ = JsonValue(list);
-    }
     inputs.rows = variantRows_;
     const auto &product = context().product;
     inputs.productId = product ? product->id : QString();
@@ -163,12 +213,7 @@ void InventoryEditStep::showVariants(const Json &editData) {
     inputs.repository = context().repository;
     // The editor may report after its own requests: only while the step is there.
     inputs.onChanged = [self](QList<VariantEditModel> rows) {
-        if (!self) return;
-        // Read back, the written list gives these rows again.
-        const JsonValue written(inventoryRowsJson(rows));
-        self->variantList_ = written;
-        self->variantRows_ = std::move(rows);
-        self->update(QStringLiteral("variants"), written);
+        if (self) self->writeRows(std::move(rows));
     };
     if (!section_) {
         section_ = new VariantManagementSection(std::move(inputs), variantCard_);

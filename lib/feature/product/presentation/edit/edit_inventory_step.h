@@ -20,6 +20,7 @@ class VariantManagementSection;
 // The rows kept under "variants": each a written row or the map the detail holder starts with;
 // an entry that cannot be read is left out (and logged). None when the key holds no list.
 QList<VariantEditModel> editVariantRows(const Json &editData);
+QList<VariantEditModel> editVariantRows(const QList<JsonValue> &entries);
 
 class InventoryEditStep final : public EditStep {
     Q_OBJECT
@@ -27,6 +28,7 @@ public:
     InventoryEditStep(EditStepContext context, const Json &editData, QWidget *parent = nullptr);
 
     void render(const Json &editData) override;
+    void renderEntries(const EditEntries &entries) override;
 
     CreateSwitchRow *trackingRow() const { return tracking_; }
     CreateSwitchRow *backorderRow() const { return backorder_; }
@@ -37,7 +39,12 @@ public:
     EditInfoBanner *stockBanner() const { return banner_; }
 
 private:
-    void showVariants(const Json &editData);
+    // Toggles and the variant editor from entries whose rows are already taken.
+    void draw(const Json &editData);
+    void showVariants();
+    void takeRows(QList<JsonValue> entries);
+    // The editor's rows as shared maps: a row as it was last written keeps its map.
+    void writeRows(QList<VariantEditModel> rows);
 
     CreateSwitchRow *tracking_ = nullptr;
     QWidget *trackedPart_ = nullptr;  // shown while stock is tracked
@@ -47,9 +54,12 @@ private:
     CreateCard *variantCard_ = nullptr;
     VariantManagementSection *section_ = nullptr;
     EditInfoBanner *banner_ = nullptr;
-    // The "variants" list last read or written, and its rows.
-    JsonValue variantList_;
+    // The "variants" entries last read or written, and their rows.
+    QList<JsonValue> variantList_;
     QList<VariantEditModel> variantRows_;
+    // The rows last written and their maps, in one order.
+    QList<VariantEditModel> writtenRows_;
+    QList<JsonValue> writtenMaps_;
 };
 
 } // namespace product

@@ -168,7 +168,7 @@ EditFrameFlags EditProductWizard::flagsFor(const ProductDetailState &state) {
     flags.total = state.totalEditSteps;
     flags.saving = state.status == ProductDetailStatus::saving;
     flags.lastStep = state.currentEditStep == kEditStepCount - 1;
-    flags.uploading = edit_wizard::isUploading(*state.editData);
+    flags.uploading = edit_wizard::isUploading(state.editData.fields());
     flags.hasUnsavedChanges = state.hasUnsavedChanges;
     flags.uploadProgress = state.uploadProgress;
     return flags;
@@ -178,7 +178,7 @@ void EditProductWizard::setState(const ProductDetailState &state) {
     flags_ = flagsFor(state);
     renderBars();
     showStep(state.currentEditStep, state);
-    if (step_) step_->render(*state.editData);
+    if (step_) step_->renderEntries(state.editData);
 }
 
 EditStepContext EditProductWizard::stepContext(const ProductDetailState &state) const {
@@ -188,6 +188,10 @@ EditStepContext EditProductWizard::stepContext(const ProductDetailState &state) 
     context.onFieldUpdated = [self](const QString &key, JsonValue value) {
         if (self) self->publish(key, std::move(value));
     };
+    if (actions_.variantRowsChanged)
+        context.onVariantRowsUpdated = [self](QList<JsonValue> rows) {
+            if (self && self->actions_.variantRowsChanged) self->actions_.variantRowsChanged(std::move(rows));
+        };
     context.repository = sl.maybeGet<ProductRepository>();
     context.media = media_;
     return context;

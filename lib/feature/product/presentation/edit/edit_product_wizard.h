@@ -31,6 +31,8 @@ public:
 
     struct Actions {
         std::function<void(QString key, JsonValue value)> fieldChanged;
+        // The variant rows, shared; without it they reach fieldChanged as one "variants" list.
+        std::function<void(QList<JsonValue> rows)> variantRowsChanged;
         std::function<void(int step)> stepChanged;
         std::function<void()> save;
         std::function<void()> close;

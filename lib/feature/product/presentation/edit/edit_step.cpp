@@ -16,6 +16,16 @@ void EditStep::update(const QString &key, const Json &value) const {
     if (context_.onFieldUpdated) context_.onFieldUpdated(key, JsonValue(value));
 }
 
+void EditStep::updateVariantRows(QList<JsonValue> rows) const {
+    if (context_.onVariantRowsUpdated) {
+        context_.onVariantRowsUpdated(std::move(rows));
+        return;
+    }
+    Json list = Json::array();
+    for (const JsonValue &row : rows) list.push_back(*row);
+    update(QStringLiteral("variants"), JsonValue(std::move(list)));
+}
+
 EditStepScroll::EditStepScroll(QWidget *parent) : QScrollArea(parent) {
     setObjectName(QStringLiteral("editStepScroll"));
     setWidgetResizable(true);

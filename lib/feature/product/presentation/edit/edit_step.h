@@ -7,9 +7,11 @@
 #include "core/utils/json.h"
 #include "core/utils/json_value.h"
 #include "feature/product/domain/product.h"
+#include "feature/product/presentation/edit_entries.h"
 
 #include <QChar>
 #include <QFrame>
+#include <QList>
 #include <QPointer>
 #include <QScrollArea>
 #include <QString>
@@ -31,10 +33,14 @@ using EditFieldUpdate = std::function<void(const QString &key, const Json &value
 // A step's change, shared rather than copied on its way to the state holder: a variant list is
 // written at every keystroke.
 using EditStepUpdate = std::function<void(const QString &key, JsonValue value)>;
+// The variant list as shared rows: a change to one row sends that row anew and the others as
+// they came.
+using EditRowsUpdate = std::function<void(QList<JsonValue> rows)>;
 
 struct EditStepContext {
     std::optional<Product> product;  // the loaded product; none only before it is loaded
     EditStepUpdate onFieldUpdated;
+    EditRowsUpdate onVariantRowsUpdated;  // without it the rows go as one "variants" list
     std::shared_ptr<ProductRepository> repository;
     // The wizard's media list and uploads (step 1); lives as long as the wizard.
     QPointer<MediaEditModel> media;
@@ -48,6 +54,8 @@ public:
 
     // Draws toggles, choices and lists again from the latest edit data.
     virtual void render(const Json &editData) = 0;
+    // The same from the holder's entries; a step that shows the variant rows takes them shared.
+    virtual void renderEntries(const EditEntries &entries) { render(*entries); }
 
 protected:
     const EditStepContext &context() const { return context_; }
@@ -55,6 +63,7 @@ protected:
     void update(const QString &key, JsonValue value) const {
         if (context_.onFieldUpdated) context_.onFieldUpdated(key, std::move(value));
     }
+    void updateVariantRows(QList<JsonValue> rows) const;
 
 private:
     EditStepContext context_;

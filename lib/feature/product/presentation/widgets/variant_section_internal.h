@@ -4,12 +4,16 @@
 
 #include "feature/product/data/variant_edit_model.h"
 
+#include <QChar>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
 #include <exception>
 
+class QColor;
+class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace product {
@@ -17,6 +21,17 @@ class PriceInputRule;
 }
 
 namespace product::variant_section_detail {
+
+inline constexpr QChar kEditGlyph{0xE3C9};
+inline constexpr QChar kRowDeleteGlyph{0xE872};
+inline constexpr QChar kLayersGlyph{0xE53B};
+
+// The editor's controls: a label without frame or background, the muted text style, a round
+// button with a glyph, and an outlined or filled text button.
+QLabel *plainLabel(const QString &text, const QString &name, const QString &style, QWidget *parent);
+QString mutedCss(int px);
+QPushButton *glyphButton(QChar glyph, const QString &name, const QString &tooltip, const QColor &color, QWidget *parent);
+QPushButton *textButton(const QString &text, const QString &name, bool filled, QWidget *parent);
 
 // The server's id of a row, trimmed; "" for a row the server does not have.
 QString backendId(const VariantEditModel &row);
