@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
@@ -444,6 +445,36 @@ TEST_F(VariantAxisSheetTest, TabRunsToTheNextAttributesValuesAndTypedValuesAskBe
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
     EXPECT_FALSE(testing_support::answerActionQuestion(host, true).isEmpty());
     EXPECT_FALSE(answer().has_value());
+}
+
+// On a short window the next attribute's values stand below the sheet's fold: Tab brings the field
+// it lands in into view, so the seller sees what they type.
+TEST_F(VariantAxisSheetTest, TabBringsTheNextValuesIntoViewOnAShortWindow) {
+    host->resize(900, 520);
+    VariantAxisSheet *sheet = open(axisSettings(pos::SupportedCurrency::usd));
+    ASSERT_NE(sheet, nullptr);
+    for (const char *name : {"Size", "Color", "Material", "Style"})
+        QTest::mouseClick(sheet->presetChip(QString::fromLatin1(name)), Qt::LeftButton);
+    ASSERT_EQ(sheet->axisCount(), 4);
+    auto *scroll = sheet->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    const auto inView = [scroll](QWidget *field) {
+        const QRect at(field->mapTo(scroll->viewport(), QPoint(0, 0)), field->size());
+        return scroll->viewport()->rect().contains(at);
+    };
+    const auto top = [&](int row) { return sheet->valuesField(row)->mapTo(scroll->viewport(), QPoint(0, 0)).y(); };
+    // The rows are laid out one under another before anything is typed.
+    ASSERT_TRUE(testing_support::waitUntil([&] { return top(0) < top(1) && top(1) < top(2) && top(2) < top(3); }));
+    ASSERT_FALSE(inView(sheet->valuesField(3))) << "the last row starts below the fold";
+    sheet->valuesField(0)->lineEdit()->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("S, M"));
+    for (int next = 1; next < 4; ++next) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), sheet->valuesField(next)->lineEdit());
+        EXPECT_TRUE(testing_support::waitUntil([&] { return inView(sheet->valuesField(next)); })) << next;
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("A, B"));
+    }
+    EXPECT_EQ(sheet->combinationCount(), 16);
 }
 
 TEST_F(VariantAxisSheetTest, ASheetClosedWhileTheSettingsAreReadHandsNothingOn) {

@@ -8,6 +8,7 @@
 #include "shared/role_widgets.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>

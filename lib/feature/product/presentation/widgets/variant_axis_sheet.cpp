@@ -147,6 +147,7 @@ void VariantAxisSheet::buildBody() {
     outer->addLayout(header);
 
     auto *scroll = new QScrollArea(this);
+    scroll_ = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *body = new QWidget(scroll);
@@ -541,10 +542,12 @@ bool VariantAxisSheet::eventFilter(QObject *watched, QEvent *event) {
         const bool back = key->key() == Qt::Key_Backtab;
         for (std::size_t i = 0; (forward || back) && i < rows_.size(); ++i) {
             if (rows_[i]->values->lineEdit() != watched) continue;
-            QWidget *next = nullptr;
-            if (forward) next = i + 1 < rows_.size() ? rows_[i + 1]->values->lineEdit() : price_->lineEdit();
-            else next = i > 0 ? rows_[i - 1]->values->lineEdit() : rows_[i]->name->lineEdit();
-            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            CField *target = nullptr;
+            if (forward) target = i + 1 < rows_.size() ? rows_[i + 1]->values : price_;
+            else target = i > 0 ? rows_[i - 1]->values : rows_[i]->name;
+            target->lineEdit()->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            // Focus moved by hand: the field it lands in is brought into view, label and all.
+            if (scroll_ && scroll_->widget() && scroll_->widget()->isAncestorOf(target)) scroll_->ensureWidgetVisible(target, 0, 16);
             return true;
         }
     }

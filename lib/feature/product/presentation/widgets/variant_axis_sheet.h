@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QScrollArea;
+
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -139,6 +141,7 @@ private:
     QList<QPushButton *> presets_;
     QPushButton *custom_ = nullptr;
     CField *price_ = nullptr;
+    QPointer<QScrollArea> scroll_;  // the sheet's body, brought to the field that Tab lands in
     QLabel *priceError_ = nullptr;
     CurrencyPill *pill_ = nullptr;
     CField *stock_ = nullptr;
