@@ -10,3 +10,9 @@ RequestOptions deviceRequestOptions() {
     options.headers.append({QStringLiteral("X-Device-Id"), devices->deviceId()});
     return options;
 }
+
+void nameDeviceIfKnown(RequestOptions &options) {
+    const auto devices = DeviceIdService::instance();
+    if (devices && !devices->deviceId().isEmpty())
+        options.headers.append({QStringLiteral("X-Device-Id"), devices->deviceId()});
+}

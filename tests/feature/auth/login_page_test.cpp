@@ -6,6 +6,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/locale_service.h"
 #include "core/services/auth_service.h"
+#include "core/services/device_id_service.h"
 #include "core/services/notification_service.h"
 #include "core/widgets/custom_buttons.h"
 #include "core/widgets/custom_text_field.h"
@@ -237,6 +238,33 @@ TEST_F(LoginPageTest, TooManyWrongPasswordsSayTheWaitUnderThePasswordInTheWindow
     // Back in English on the open page, the wait is said in English.
     EXPECT_TRUE(waitUntil([&] { return page->passwordError() == QStringLiteral("Too many wrong passwords. Please try again in 15 minutes"); }))
         << page->passwordError().toStdString();
+}
+
+// Two installations behind one address (two counters of one shop): the sign-in names this
+// installation, so another one's wrong passwords do not keep the owner out here.
+TEST_F(LoginPageTest, AnotherInstallationsWrongPasswordsDoNotKeepTheOwnerOutHere) {
+    const QString here = await(DeviceIdService::init(std::make_shared<testing_support::InMemoryPreferences>()))->deviceId();
+    ASSERT_FALSE(here.isEmpty());
+    auto config = AppConfig::defaults();
+    config.apiBaseUrl = standin.baseUrl();
+    config.appToken = standin.appToken();
+    auto elsewhere = std::make_shared<ApiClient>(session, config);
+    for (int i = 0; i < 6; ++i) {
+        RequestArgs guess;
+        guess.data = Json{{"identifier", demo::shop().identifier.toStdString()}, {"password", "wrong"}};
+        guess.useDefaultToken = true;
+        guess.options.headers.append({QStringLiteral("X-Device-Id"), QStringLiteral("another-installation")});
+        auto call = elsewhere->post(QStringLiteral("auth/login"), std::move(guess));
+        EXPECT_ANY_THROW(await(std::move(call))) << i;
+    }
+    typeIdentifier(demo::shop().identifier);
+    signIn(demo::shop().password);
+    ASSERT_TRUE(waitUntil([&] { return standin.requestCount(kLoginPath) == 7 && settled(); }));
+    const auto requests = standin.requests();
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_EQ(requests.last().headers.value(QStringLiteral("x-device-id")), here);
+    EXPECT_TRUE(page->passwordError().isEmpty()) << page->passwordError().toStdString();
+    EXPECT_TRUE(std::holds_alternative<AuthAuthenticated>(bloc->state()) || navigator->currentPage() != page);
 }
 
 TEST_F(LoginPageTest, AStoreChoiceThroughTheSheetEndsWithTheSellerShellAlone) {

@@ -1,5 +1,6 @@
 #include "feature/auth/data/auth_repository_impl.h"
 
+#include "core/network/device_request_options.h"
 #include "feature/auth/data/auth_json.h"
 #include "feature/auth/domain/auth_exceptions.h"
 
@@ -24,6 +25,8 @@ RequestArgs bodyArgs(Json body, bool appToken) {
     RequestArgs args;
     args.data = std::move(body);
     args.useDefaultToken = appToken;
+    // The server counts wrong passwords per account and caller: this installation says which it is.
+    nameDeviceIfKnown(args.options);
     return args;
 }
 
