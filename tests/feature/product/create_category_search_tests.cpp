@@ -149,6 +149,7 @@ TEST_F(CategorySearchScreen, APartOfAParentsNameFindsTheLeavesUnderItAndBackspac
                                                   QStringLiteral("Food & Drinks") + under + "Beverages / Coffee",
                                                   QStringLiteral("Beverages") + under + "Coffee / Iced Coffee"}));
         for (QWidget *row : picker->rows()) EXPECT_TRUE(row->findChild<QLabel *>(QStringLiteral("category_path"))->isVisible());
+        if (active) testing_support::saveScreenshot(host, QStringLiteral("product_category_search_1440x900.png"));
 
         QTest::keyClick(edit, Qt::Key_Backspace);
         ASSERT_TRUE(waitUntil([&] { return settledOn(picker, QStringLiteral("Be")); }));
