@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace product;
 using category::CategorySelectionSheet;
 using testing_support::await;
@@ -148,7 +150,12 @@ TEST_F(CategorySearchScreen, APartOfAParentsNameFindsTheLeavesUnderItAndBackspac
                                                   QStringLiteral("Food & Drinks") + under + "Beverages / Tea",
                                                   QStringLiteral("Food & Drinks") + under + "Beverages / Coffee",
                                                   QStringLiteral("Beverages") + under + "Coffee / Iced Coffee"}));
-        for (QWidget *row : picker->rows()) EXPECT_TRUE(row->findChild<QLabel *>(QStringLiteral("category_path"))->isVisible());
+        // New rows are shown once the list has been laid out, which may take a turn of the event loop.
+        EXPECT_TRUE(waitUntil([&] {
+            const QList<QWidget *> rows = picker->rows();
+            return std::all_of(rows.begin(), rows.end(),
+                               [](QWidget *row) { return row->findChild<QLabel *>(QStringLiteral("category_path"))->isVisible(); });
+        }));
         if (active) testing_support::saveScreenshot(host, QStringLiteral("product_category_search_1440x900.png"));
 
         QTest::keyClick(edit, Qt::Key_Backspace);
