@@ -5,6 +5,7 @@
 #include "routes/product_records.h"
 #include "routes/router.h"
 #include "store/json_text.h"
+#include "store/name_fold.h"
 #include "store/upload_store.h"
 
 #include <QHash>
@@ -90,8 +91,39 @@ QHash<QString, int> productsByCategory(Backend &backend, const QString &collecti
                                                                                             : std::nullopt);
 }
 
+// Names by id of every category a store's category may sit under: its own and the platform's.
+using NamesById = QHash<QString, QString>;
+NamesById namesOf(Backend &backend, const QString &collection, const QString &store) {
+    NamesById names;
+    for (const auto &platform : backend.documents().all(kPlatformCategories)) names.insert(textOf(platform, "_id"), textOf(platform, "name"));
+    if (collection == kCategories)
+        for (const auto &own : categoriesOf(backend, kCategories, store)) names.insert(textOf(own, "_id"), textOf(own, "name"));
+    return names;
+}
+
+// The names of the category's ancestors, root first: the path a picker shows above its name.
+Json ancestorNames(const Json &category, const NamesById &names) {
+    Json out = Json::array();
+    const auto it = category.find("ancestors");
+    if (it == category.end() || !it->is_array()) return out;
+    for (const auto &a : *it)
+        if (a.is_string())
+            if (const auto name = names.constFind(qstr(a.get<std::string>())); name != names.cend()) out.push_back(str(*name));
+    return out;
+}
+
+// A name search finds a category by what a list shows of it: its own name or a name on its path,
+// in part, in any letter case, blanks and zero-width marks aside (Khmer is written without spaces
+// and often carries them).
+bool nameMatches(const Json &category, const NamesById &names, const QString &needle) {
+    if (foldedName(textOf(category, "name")).contains(needle)) return true;
+    const Json path = ancestorNames(category, names);
+    return std::any_of(path.begin(), path.end(),
+                       [&needle](const Json &name) { return foldedName(qstr(name.get<std::string>())).contains(needle); });
+}
+
 Json presentCategory(const Json &category, const std::vector<Json> &siblings, const QHash<QString, int> &products,
-                     const QString &base) {
+                     const QString &base, const NamesById &names) {
     const QString id = textOf(category, "_id");
     bool leaf = true;
     QSet<QString> subtree{id};
@@ -107,13 +139,15 @@ Json presentCategory(const Json &category, const std::vector<Json> &siblings, co
     out["is_leaf"] = leaf;
     out["product_count"] = own;
     out["total_product_count"] = total;
+    out["ancestor_names"] = ancestorNames(category, names);
     if (out.contains("icon_url")) out["icon_url"] = product_records::absolute(out["icon_url"], base);
     return out;
 }
 
 Json presentOne(Backend &backend, const Found &found, const QString &store, const Request &request) {
     return presentCategory(found.document, categoriesOf(backend, found.collection, store),
-                           productsByCategory(backend, found.collection, store), product_records::baseOf(request));
+                           productsByCategory(backend, found.collection, store), product_records::baseOf(request),
+                           namesOf(backend, found.collection, store));
 }
 
 Reply listCategories(Backend &backend, const Request &request) {
@@ -130,17 +164,18 @@ Reply listCategories(Backend &backend, const Request &request) {
         throw HttpError(403, QStringLiteral("Only your own store's categories can be listed"), QStringLiteral("forbidden"));
     const int page = wholeQuery(request, QStringLiteral("page"), 1);
     const int limit = std::min(wholeQuery(request, QStringLiteral("limit"), 10), 100);
-    const QString name = request.queryValue(QStringLiteral("name")).trimmed();
+    const QString name = foldedName(request.queryValue(QStringLiteral("name")));
 
     const QString collection = type == QStringLiteral("platform") ? kPlatformCategories : kCategories;
     const auto all = categoriesOf(backend, collection, store);
     const QString base = product_records::baseOf(request);
     const auto products = productsByCategory(backend, collection, store);
+    const NamesById names = namesOf(backend, collection, store);
     std::vector<Json> found;
     for (const auto &category : all) {
-        if (!name.isEmpty() && !textOf(category, "name").contains(name, Qt::CaseInsensitive)) continue;
         if (status && textOf(category, "status") != *status) continue;
-        Json shown = presentCategory(category, all, products, base);
+        if (!name.isEmpty() && !nameMatches(category, names, name)) continue;
+        Json shown = presentCategory(category, all, products, base, names);
         if (leaf && shown.at("is_leaf").get<bool>() != (*leaf == QLatin1String("true"))) continue;
         found.push_back(std::move(shown));
     }
@@ -354,7 +389,8 @@ Access categoryAccess() {
 
 Json presentPlatform(Backend &backend, const Json &category, const Request &request) {
     Json out = presentCategory(category, backend.documents().all(kPlatformCategories),
-                               productsByCategory(backend, kPlatformCategories, {}), product_records::baseOf(request));
+                               productsByCategory(backend, kPlatformCategories, {}), product_records::baseOf(request),
+                               namesOf(backend, kPlatformCategories, {}));
     if (out.contains("banner_url")) out["banner_url"] = product_records::absolute(out["banner_url"], product_records::baseOf(request));
     return out;
 }
@@ -367,6 +403,7 @@ Reply listPlatformCategories(Backend &backend, const Request &request) {
     const auto all = backend.documents().all(kPlatformCategories);
     const auto products = productsByCategory(backend, kPlatformCategories, {});
     const QString base = product_records::baseOf(request);
+    const NamesById names = namesOf(backend, kPlatformCategories, {});
     std::vector<Json> found;
     for (const auto &category : all) {
         if (!name.isEmpty() && !textOf(category, "name").contains(name, Qt::CaseInsensitive)) continue;
@@ -380,7 +417,7 @@ Reply listPlatformCategories(Backend &backend, const Request &request) {
     });
     Json items = Json::array();
     for (qsizetype i = qsizetype(page - 1) * limit; i < qsizetype(found.size()) && items.size() < size_t(limit); ++i) {
-        Json shown = presentCategory(found.at(i), all, products, base);
+        Json shown = presentCategory(found.at(i), all, products, base, names);
         if (shown.contains("banner_url")) shown["banner_url"] = product_records::absolute(shown["banner_url"], base);
         items.push_back(std::move(shown));
     }

@@ -82,6 +82,60 @@ TEST_F(CategoryRoutes, ListsTheStoresTreeOrThePlatformsWithEveryFilter) {
     EXPECT_EQ(list({{"store_id", demo::storeSiemReapId()}}).status, 403);
 }
 
+// The product's picker lists active leaves only: a search finds them by part of their own name or
+// of a name on their path, in any case and in Khmer, and never offers an inner or inactive one.
+TEST_F(CategoryRoutes, ANameSearchFindsWhatThePickerListsByAnyNameOnItsPathInEitherLanguage) {
+    const auto create = [this](const char *name, const QString &parent, const char *status) {
+        Json body{{"name", name}, {"status", status}};
+        if (!parent.isEmpty()) body["parent_category_id"] = parent.toStdString();
+        const auto made = http.send("POST", QStringLiteral("categories"), body, owner);
+        EXPECT_EQ(made.status, 201) << made.body.toStdString();
+        return text(made.data(), "_id");
+    };
+    const QString drinks = create("ភេសជ្ជៈ", {}, "active");
+    create("តែ\u200Bបៃតង", drinks, "active");  // stored with the zero-width space Khmer text often holds
+    create("កាហ្វេ", drinks, "inactive");
+
+    const auto pickerList = [this](const char *name, bool platform) {
+        QList<QPair<QString, QString>> query{{"name", QString::fromUtf8(name)}, {"is_leaf", "true"}, {"status", "active"},
+                                             {"limit", "100"}, {"sort_by", "name"}, {"sort_order", "asc"}};
+        if (platform) query.append(qMakePair(QStringLiteral("category_type"), QStringLiteral("platform")));
+        return list(query);
+    };
+    const struct {
+        const char *typed;
+        bool platform;
+        QStringList found;
+    } cases[] = {
+        {"Bev", false, {"Iced Coffee"}},  // under Beverages › Coffee; neither of them is a leaf
+        {"Bev", true, {"Coffee", "Juice", "Tea"}},
+        {"bEVER", true, {"Coffee", "Juice", "Tea"}},
+        {"verag", true, {"Coffee", "Juice", "Tea"}},
+        {"  Jui ", true, {"Juice"}},
+        {"Seasonal", false, {}},  // an inactive leaf and an inactive root
+        {"Seasonal", true, {}},
+        {"ភេស", false, {"តែ\u200Bបៃតង"}},
+        {"តែបៃ", false, {"តែ\u200Bបៃតង"}},
+        {"ហ្វេ", false, {}},
+        {"Bevx", true, {}},
+    };
+    for (const auto &c : cases) {
+        const auto answer = pickerList(c.typed, c.platform);
+        ASSERT_EQ(answer.status, 200) << c.typed;
+        EXPECT_EQ(names(answer), c.found) << c.typed << (c.platform ? " (platform)" : "");
+        EXPECT_EQ(answer.json.at("meta").value("total", -1), c.found.size()) << c.typed;
+    }
+    // Each row carries the path it is found by, root first.
+    const auto iced = pickerList("Bev", false);
+    ASSERT_EQ(iced.data().size(), 1u);
+    EXPECT_EQ(iced.data().at(0).at("ancestor_names"), Json::array({"Beverages", "Coffee"}));
+    EXPECT_EQ(pickerList("Bev", true).data().at(0).at("ancestor_names"), Json::array({"Food & Drinks", "Beverages"}));
+    EXPECT_EQ(pickerList("ភេស", false).data().at(0).at("ancestor_names"), Json::array({"ភេសជ្ជៈ"}));
+    // Without the leaf filter the named category itself is found as well.
+    EXPECT_EQ(names(list({{"name", "ភេស"}, {"sort_by", "name"}, {"sort_order", "asc"}})),
+              (QStringList{"កាហ្វេ", "តែ\u200Bបៃតង", "ភេសជ្ជៈ"}));
+}
+
 TEST_F(CategoryRoutes, WritesNeedTheManageRightAndRefuseWhatARealServerRefuses) {
     const QString manager = signIn(http, standin.appToken(), demo::shop(), demo::storeBattambangId()).accessToken;
     EXPECT_EQ(http.send("POST", QStringLiteral("categories"), Json{{"name", "Tools"}}, manager).status, 403);

@@ -55,6 +55,16 @@ TEST_F(CategoryBlocTest, FurtherPagesAppendOnceEachAndTheirGuardsSendNothing) {
     EXPECT_EQ(bloc->state(), ended);
     QTest::qWait(50);
     EXPECT_EQ(categoryCalls().size(), sent);
+
+    // While a first page is on its way (a search, a refresh) a further page would continue the
+    // list that answer replaces: nothing is sent.
+    standin.clearRequests();
+    bloc->add(page(1, 2));
+    ASSERT_EQ(bloc->state().status, CategoryStatus::loading);
+    bloc->add(page(2, 2));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(categoryCalls().size(), 1);
+    EXPECT_EQ(idsOf(bloc->state().categories), idsOf(own.mid(0, 2)));
 }
 
 TEST_F(CategoryBlocTest, FailedFirstPageKeepsTheListAndALaterSuccessKeepsTheText) {

@@ -220,6 +220,24 @@ TEST_F(CategoryListScreen, SearchWaitsForThePauseAndSendsTheTextAsTyped) {
     EXPECT_FALSE(queryKeys(*sent).contains("name")) << "an empty search sends no name at all";
 }
 
+TEST_F(CategoryListScreen, ASearchFindsACategoryAndWhatIsUnderItAndEachCardSaysWhereItSits) {
+    page = openList();
+    searchFor(QStringLiteral("bev"));
+    const auto shown = [this] {
+        QStringList cards;
+        for (auto *card : view()->cards()) {
+            auto *path = card->findChild<QLabel *>(QStringLiteral("category_path"));
+            cards << (path ? path->text() + " / " : QString()) + card->findChild<QLabel *>(QStringLiteral("categoryName"))->text();
+        }
+        cards.sort();
+        return cards;
+    };
+    const QStringList expected{"Beverages", "Beverages / Coffee", "Beverages / Seasonal Drinks",
+                               QStringLiteral("Beverages \u203A Coffee / Iced Coffee")};
+    EXPECT_TRUE(waitUntil([&] { return state().status == CategoryStatus::success && shown() == expected; }))
+        << shown().join('\n').toStdString();
+}
+
 TEST_F(CategoryListScreen, FilterSheetAppliesAndResets) {
     page = openList();
     searchFor(QStringLiteral("Co"));

@@ -149,6 +149,37 @@ TEST_F(CategoryMultiPickerTest, TheConfirmButtonNamesHowManyAreChosen) {
     EXPECT_EQ(sheet->countBadge()->text(), QStringLiteral("3/10"));
 }
 
+TEST_F(CategoryMultiPickerTest, ASearchFindsByThePathTheRowsShowAndTheOpenSheetFollowsALanguageSwitch) {
+    auto *sheet = open();
+    ASSERT_TRUE(sheet);
+    tapRow(sheet, 0);
+    QTest::keyClicks(sheet->searchField()->lineEdit(), QStringLiteral("bEv"));
+    clock->advance(500);
+    ASSERT_TRUE(waitUntil([&] { return sheet->query().name == QStringLiteral("bEv") && listQueries().size() == 2 && settledMulti(sheet); }));
+    // The store's first category and everything under it, each row saying where it sits.
+    QStringList shown;
+    for (QWidget *row : sheet->rows()) {
+        auto *path = row->findChild<QLabel *>(QStringLiteral("category_path"));
+        shown << (path ? path->text() + " / " : QString()) + row->findChild<QLabel *>(QStringLiteral("category_name"))->text();
+    }
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"Beverages", "Beverages / Coffee", "Beverages / Seasonal Drinks",
+                                  QStringLiteral("Beverages \u203A Coffee / Iced Coffee")}));
+
+    struct English {
+        ~English() { Localization::instance().setLanguage(QStringLiteral("en")); }
+    } restore;
+    Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("sheet_title"))->text(), i18n(QStringLiteral("category.multi_selection.title")));
+    EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("sheet_subtitle"))->text(),
+              i18n(QStringLiteral("category.multi_selection.subtitle"), {{"max", "10"}}));
+    EXPECT_EQ(sheet->confirmButton()->text(), i18n(QStringLiteral("category.multi_selection.confirm_single"), {{"count", "1"}}));
+    EXPECT_EQ(sheet->searchField()->label(), i18n(QStringLiteral("category.selection.search_label")));
+    EXPECT_EQ(sheet->searchField()->lineEdit()->text(), QStringLiteral("bEv"));
+    EXPECT_EQ(sheet->rows().size(), 4);
+}
+
 TEST_F(CategoryMultiPickerTest, ClosingWithoutConfirmingAnswersNoneAndLeavesTheCallersList) {
     const QList<CategoryModel> mine{outsideCategory(platformId(2), QStringLiteral("Beverages"))};
     auto *sheet = open(mine);

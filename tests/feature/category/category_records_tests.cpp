@@ -108,6 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
                            [](const CategoryModel &c) { return c.ancestors.isEmpty(); }},
         RecordsLenientCase{"ancestorsInServerOrder", Json{{"ancestors", Json::array({"z", "a"})}},
                            [](const CategoryModel &c) { return c.ancestors == QStringList{"z", "a"}; }},
+        RecordsLenientCase{"pathNamesRootFirst", Json{{"ancestor_names", Json::array({"Food & Drinks", "ភេសជ្ជៈ"})}},
+                           [](const CategoryModel &c) { return c.ancestorNames == QStringList{"Food & Drinks", "ភេសជ្ជៈ"}; }},
+        RecordsLenientCase{"nullPathNamesEmpty", Json{{"ancestor_names", nullptr}},
+                           [](const CategoryModel &c) { return c.ancestorNames.isEmpty(); }},
         RecordsLenientCase{"nullUpdatedAtNone", Json{{"updated_at", nullptr}},
                            [](const CategoryModel &c) { return !c.updatedAt.has_value(); }},
         RecordsLenientCase{"offsetIsThatInstant", Json{{"created_at", "2024-03-05T14:04:09+07:00"}},
@@ -137,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair{"numericDescription", Json{{"description", 3}}},
                       std::pair{"numberAmongAncestors", Json{{"ancestors", Json::array({"c1", 2})}}},
                       std::pair{"ancestorsAsText", Json{{"ancestors", "c1"}}},
+                      std::pair{"numberAmongPathNames", Json{{"ancestor_names", Json::array({"Food", 2})}}},
+                      std::pair{"pathNamesAsText", Json{{"ancestor_names", "Food"}}},
                       std::pair{"noCreatedAt", Json{{"created_at", "<absent>"}}},
                       std::pair{"nullCreatedAt", Json{{"created_at", nullptr}}},
                       std::pair{"createdAtNoDate", Json{{"created_at", "yesterday"}}},
@@ -176,6 +182,10 @@ TEST(CategoryRecords, WriterWritesEveryKeyInOrderAndRoundTrips) {
 
     const Json minimal = toJson(categoryModelFromJson(recordsMinimal()));
     EXPECT_EQ(keysOf(minimal), keysOf(recordsFull()));
+    // A path the server sent goes last and comes back.
+    Json withPath = recordsFull();
+    withPath["ancestor_names"] = Json::array({"Food & Drinks", "Beverages"});
+    EXPECT_EQ(toJson(categoryModelFromJson(withPath)), withPath);
     EXPECT_TRUE(minimal["parent_category_id"].is_null());
     EXPECT_TRUE(minimal["commission_rate"].is_null());
     EXPECT_TRUE(minimal["updated_at"].is_null());

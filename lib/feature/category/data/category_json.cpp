@@ -41,15 +41,16 @@ std::optional<QDateTime> dateValue(const Json &object, const char *key) {
     return parsed;
 }
 
-QStringList ancestorsOf(const Json &object) {
-    QStringList ids;
-    const Json *list = json::optArray(object, "ancestors");
-    if (!list || list->is_null()) return ids;
+// A list of texts; missing or null reads as empty.
+QStringList textsOf(const Json &object, const char *key, const char *entryName) {
+    QStringList texts;
+    const Json *list = json::optArray(object, key);
+    if (!list || list->is_null()) return texts;
     for (const auto &entry : *list) {
-        if (!entry.is_string()) refuse(QStringLiteral("an ancestor is not a text"));
-        ids << json::qstr(entry.get<std::string>());
+        if (!entry.is_string()) refuse(QStringLiteral("%1 is not a text").arg(QLatin1String(entryName)));
+        texts << json::qstr(entry.get<std::string>());
     }
-    return ids;
+    return texts;
 }
 
 // A field as the wire writes it: texts, numbers and flags as they are, enumerations as their wire
@@ -102,7 +103,7 @@ CategoryModel categoryModelFromJson(const Json &json) {
     c.categoryType = enumValue(json, "category_type", CategoryType::platform);
     c.storeId = json::optString(json, "store_id");
     c.parentCategoryId = json::optString(json, "parent_category_id");
-    c.ancestors = ancestorsOf(json);
+    c.ancestors = textsOf(json, "ancestors", "an ancestor");
     c.level = wholeNumber(json, "level", 0);
     c.isLeaf = json::optBool(json, "is_leaf").value_or(false);
     c.description = json::optString(json, "description");
@@ -125,6 +126,7 @@ CategoryModel categoryModelFromJson(const Json &json) {
     if (!created) refuse(QStringLiteral("created_at is missing"));
     c.createdAt = *created;
     c.updatedAt = dateValue(json, "updated_at");
+    c.ancestorNames = textsOf(json, "ancestor_names", "an ancestor's name");
     return c;
 }
 
@@ -165,6 +167,11 @@ Json toJson(const CategoryModel &c) {
     out["total_product_count"] = c.totalProductCount;
     out["created_at"] = jsonOf(c.createdAt);
     out["updated_at"] = jsonOf(c.updatedAt);
+    // Only where the server sent it: a record without a path writes the record's own keys alone.
+    if (!c.ancestorNames.isEmpty()) {
+        out["ancestor_names"] = Json::array();
+        for (const auto &name : c.ancestorNames) out["ancestor_names"].push_back(json::str(name));
+    }
     return out;
 }
 

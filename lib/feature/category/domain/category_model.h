@@ -39,6 +39,9 @@ struct CategoryModel {
     int totalProductCount = 0;
     QDateTime createdAt;
     std::optional<QDateTime> updatedAt;
+    // The ancestors' names, root first, where the server sends them: the path a row shows, which
+    // a name search also finds the category by.
+    QStringList ancestorNames;
 
     bool operator==(const CategoryModel &) const = default;
 };

@@ -7,33 +7,34 @@ namespace category {
 using namespace text_form;
 
 QString toString(const CategoryModel &c) {
-    return record(QStringLiteral("CategoryModel"),
-                  {QStringLiteral("id: ") + c.id,
-                   QStringLiteral("name: ") + c.name,
-                   QStringLiteral("categoryType: ") + shown(c.categoryType),
-                   QStringLiteral("storeId: ") + shown(c.storeId),
-                   QStringLiteral("parentCategoryId: ") + shown(c.parentCategoryId),
-                   QStringLiteral("ancestors: ") + shown(c.ancestors),
-                   QStringLiteral("level: ") + shown(c.level),
-                   QStringLiteral("isLeaf: ") + shown(c.isLeaf),
-                   QStringLiteral("description: ") + shown(c.description),
-                   QStringLiteral("iconUrl: ") + shown(c.iconUrl),
-                   QStringLiteral("bannerUrl: ") + shown(c.bannerUrl),
-                   QStringLiteral("sortOrder: ") + shown(c.sortOrder),
-                   QStringLiteral("color: ") + shown(c.color),
-                   QStringLiteral("commissionRate: ") + shown(c.commissionRate),
-                   QStringLiteral("commissionInherit: ") + shown(c.commissionInherit),
-                   QStringLiteral("taxClass: ") + shown(c.taxClass),
-                   QStringLiteral("taxInherit: ") + shown(c.taxInherit),
-                   QStringLiteral("isTaxExempt: ") + shown(c.isTaxExempt),
-                   QStringLiteral("isReturnable: ") + shown(c.isReturnable),
-                   QStringLiteral("returnWindowDays: ") + shown(c.returnWindowDays),
-                   QStringLiteral("isFeatured: ") + shown(c.isFeatured),
-                   QStringLiteral("status: ") + shown(c.status),
-                   QStringLiteral("productCount: ") + shown(c.productCount),
-                   QStringLiteral("totalProductCount: ") + shown(c.totalProductCount),
-                   QStringLiteral("createdAt: ") + shown(c.createdAt),
-                   QStringLiteral("updatedAt: ") + shown(c.updatedAt)});
+    QStringList fields{QStringLiteral("id: ") + c.id,
+                       QStringLiteral("name: ") + c.name,
+                       QStringLiteral("categoryType: ") + shown(c.categoryType),
+                       QStringLiteral("storeId: ") + shown(c.storeId),
+                       QStringLiteral("parentCategoryId: ") + shown(c.parentCategoryId),
+                       QStringLiteral("ancestors: ") + shown(c.ancestors),
+                       QStringLiteral("level: ") + shown(c.level),
+                       QStringLiteral("isLeaf: ") + shown(c.isLeaf),
+                       QStringLiteral("description: ") + shown(c.description),
+                       QStringLiteral("iconUrl: ") + shown(c.iconUrl),
+                       QStringLiteral("bannerUrl: ") + shown(c.bannerUrl),
+                       QStringLiteral("sortOrder: ") + shown(c.sortOrder),
+                       QStringLiteral("color: ") + shown(c.color),
+                       QStringLiteral("commissionRate: ") + shown(c.commissionRate),
+                       QStringLiteral("commissionInherit: ") + shown(c.commissionInherit),
+                       QStringLiteral("taxClass: ") + shown(c.taxClass),
+                       QStringLiteral("taxInherit: ") + shown(c.taxInherit),
+                       QStringLiteral("isTaxExempt: ") + shown(c.isTaxExempt),
+                       QStringLiteral("isReturnable: ") + shown(c.isReturnable),
+                       QStringLiteral("returnWindowDays: ") + shown(c.returnWindowDays),
+                       QStringLiteral("isFeatured: ") + shown(c.isFeatured),
+                       QStringLiteral("status: ") + shown(c.status),
+                       QStringLiteral("productCount: ") + shown(c.productCount),
+                       QStringLiteral("totalProductCount: ") + shown(c.totalProductCount),
+                       QStringLiteral("createdAt: ") + shown(c.createdAt),
+                       QStringLiteral("updatedAt: ") + shown(c.updatedAt)};
+    if (!c.ancestorNames.isEmpty()) fields.append(QStringLiteral("ancestorNames: ") + shown(c.ancestorNames));
+    return record(QStringLiteral("CategoryModel"), fields);
 }
 
 std::size_t qHash(const CategoryModel &c, std::size_t seed) {
@@ -43,7 +44,7 @@ std::size_t qHash(const CategoryModel &c, std::size_t seed) {
     return qHashMulti(head, c.sortOrder, hashed(c.color), hashed(c.commissionRate), hashed(c.commissionInherit),
                       hashed(c.taxClass), hashed(c.taxInherit), hashed(c.isTaxExempt), hashed(c.isReturnable),
                       c.returnWindowDays, hashed(c.isFeatured), hashed(c.status), c.productCount, c.totalProductCount,
-                      hashed(c.createdAt), hashed(c.updatedAt));
+                      hashed(c.createdAt), hashed(c.updatedAt), hashed(c.ancestorNames));
 }
 
 namespace category_records_detail {

@@ -50,7 +50,8 @@ QCoro::Task<> CategoryBloc::onFetch(FetchCategories event) {
     const bool furtherPage = query.page != 1;
     RequestGeneration::Ticket ticket = 0;
     if (furtherPage) {
-        if (state().hasReachedMax || state().isFetchingMore) co_return;
+        // While a first page is on its way a further one would continue the list it replaces.
+        if (state().hasReachedMax || state().isFetchingMore || state().status == CategoryStatus::loading) co_return;
         // A further page continues the list of the first page in force; a newer first page drops it.
         ticket = generation_.current();
         emit(with(state(), [](auto &s) { s.isFetchingMore = true; }));

@@ -4,6 +4,7 @@
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/one_line_label.h"
+#include "feature/category/presentation/widgets/category_picker_parts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -66,6 +67,8 @@ CategoryCard::CategoryCard(CategoryModel category, std::function<void()> onTap, 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addStretch(1);
+    // A search finds a category by the names above it too; the card says which they are.
+    if (QLabel *path = picker_parts::categoryPath(category_, 12, this)) texts->addWidget(path);
     name_ = new OneLineLabel(category_.name, this);
     name_->setObjectName(QStringLiteral("categoryName"));
     QFont bold = name_->font();

@@ -11,6 +11,7 @@
 #include "core/widgets/one_line_label.h"
 #include "core/widgets/refresh_bloc.h"
 #include "core/widgets/refresh_clock.h"
+#include "core/widgets/retranslate.h"
 #include "feature/category/presentation/category_bloc.h"
 #include "feature/category/presentation/widgets/category_picker_parts.h"
 
@@ -61,10 +62,16 @@ CategoryMultiSelectionSheet::CategoryMultiSelectionSheet(std::shared_ptr<Categor
     auto *titleRow = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *title = new QLabel(i18n(QStringLiteral("category.multi_selection.title")), header);
+    auto *title = new QLabel(header);
+    setTranslatedText(title, QStringLiteral("category.multi_selection.title"));
     title->setObjectName(QStringLiteral("sheet_title"));
     title->setStyleSheet(QStringLiteral("QLabel { font-size: 22px; font-weight: 700; }"));
-    auto *subtitle = new QLabel(i18n(QStringLiteral("category.multi_selection.subtitle"), {{QStringLiteral("max"), maxText()}}), header);
+    auto *subtitle = new QLabel(header);
+    const auto subtitleText = [subtitle] {
+        subtitle->setText(i18n(QStringLiteral("category.multi_selection.subtitle"), {{QStringLiteral("max"), maxText()}}));
+    };
+    subtitleText();
+    onLanguageChange(subtitle, subtitleText);
     subtitle->setObjectName(QStringLiteral("sheet_subtitle"));
     subtitle->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(c.onSurfaceVariant.name()));
     titles->addWidget(title);
@@ -109,10 +116,14 @@ CategoryMultiSelectionSheet::CategoryMultiSelectionSheet(std::shared_ptr<Categor
 
     auto *body = new QWidget(this);
     stack_ = new QStackedLayout(body);
-    loading_ = new LoadingWidget(i18n(QStringLiteral("category.selection.loading")), 80, body);
+    auto *loading = new LoadingWidget(i18n(QStringLiteral("category.selection.loading")), 80, body);
+    setTranslatedText(loading->messageLabel(), QStringLiteral("category.selection.loading"));
+    loading_ = loading;
     errorSlot_ = new QWidget(body);
     new QVBoxLayout(errorSlot_);
-    empty_ = new EmptyView(i18n(QStringLiteral("category.list.empty")), 120, body);
+    auto *empty = new EmptyView(i18n(QStringLiteral("category.list.empty")), 120, body);
+    setTranslatedText(empty->messageLabel(), QStringLiteral("category.list.empty"));
+    empty_ = empty;
     empty_->setObjectName(QStringLiteral("category_empty"));
     scroll_ = rowList(rowsColumn_);
     refresher_ = new EasyRefresher(refresh_->controller().get(), scroll_,
@@ -141,6 +152,10 @@ CategoryMultiSelectionSheet::CategoryMultiSelectionSheet(std::shared_ptr<Categor
 
     bloc_->listen(this, [self](const CategoryState &, const CategoryState &state) {
         if (self) self->onState(state);
+    });
+    // The confirm label is worded by the selection's size.
+    onLanguageChange(this, [self] {
+        if (self) self->renderSelection();
     });
     renderSelection();
     render(bloc_->state());
@@ -204,11 +219,14 @@ void CategoryMultiSelectionSheet::toggle(const CategoryModel &category) {
 }
 
 void CategoryMultiSelectionSheet::loadMore() {
+    // A first page on its way (a search) resets the frame when it lands; the page stays its own.
+    if (bloc_->state().status == CategoryStatus::loading) return;
     query_.page += 1;
     bloc_->add(FetchCategories{query_, false});
 }
 
 void CategoryMultiSelectionSheet::retryLoadMore() {
+    if (bloc_->state().status == CategoryStatus::loading) return;
     // The page that failed is asked for again; the query already names it.
     bloc_->add(FetchCategories{query_, false});
 }
@@ -245,10 +263,9 @@ void CategoryMultiSelectionSheet::render(const CategoryState &state) {
     } else if (state.status == CategoryStatus::failure && nothing) {
         if (bodyMode_ != QLatin1String("error")) {
             QPointer<CategoryMultiSelectionSheet> self(this);
-            showErrorPanel(errorSlot_, state.errorMessage.value_or(i18n(QStringLiteral("category.list.load_failed"))),
-                           [self] {
-                               if (self) self->bloc_->add(FetchCategories{self->query_, false});
-                           });
+            showErrorPanel(errorSlot_, state.errorMessage, QStringLiteral("category.list.load_failed"), [self] {
+                if (self) self->bloc_->add(FetchCategories{self->query_, false});
+            });
         }
         mode = QStringLiteral("error");
         stack_->setCurrentWidget(errorSlot_);
@@ -281,6 +298,7 @@ void CategoryMultiSelectionSheet::rebuildRows(const QList<CategoryModel> &catego
         line->addWidget(categoryIcon(category, 40, true, 6, frame));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
+        if (QLabel *path = categoryPath(category, 11, frame)) texts->addWidget(path);
         auto *name = new QLabel(category.name, frame);
         name->setObjectName(QStringLiteral("category_name"));
         name->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -13,7 +13,9 @@
 #include "core/widgets/icon_font.h"
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/modal_sheet.h"
+#include "core/widgets/one_line_label.h"
 #include "core/widgets/refresh_clock.h"
+#include "core/widgets/retranslate.h"
 #include "feature/category/data/category_repository_impl.h"
 #include "feature/category/presentation/category_bloc.h"
 #include "feature/category/presentation/category_state.h"
@@ -22,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QToolButton>
@@ -86,6 +89,17 @@ QWidget *categoryIcon(const CategoryModel &category, int side, bool cover, int c
     return icon;
 }
 
+QLabel *categoryPath(const CategoryModel &category, int pixelSize, QWidget *parent) {
+    if (category.ancestorNames.isEmpty()) return nullptr;
+    auto *path = new OneLineLabel(category.ancestorNames.join(QStringLiteral(" \u203A ")), parent);
+    path->setObjectName(QStringLiteral("category_path"));
+    path->setAttribute(Qt::WA_TransparentForMouseEvents);
+    path->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; color: %2; }")
+                            .arg(pixelSize)
+                            .arg(AppColorScheme::light().onSurfaceVariant.name()));
+    return path;
+}
+
 CustomTextField *searchField(bool autofocus, std::function<void(const QString &)> onChanged, QWidget *parent) {
     CustomTextFieldOptions options;
     options.label = i18n(QStringLiteral("category.selection.search_label"));
@@ -95,6 +109,11 @@ CustomTextField *searchField(bool autofocus, std::function<void(const QString &)
     options.autofocus = autofocus;
     auto *field = new CustomTextField(std::move(options), parent);
     field->setObjectName(QStringLiteral("category_search"));
+    // What was typed stays; only the words around it change.
+    onLanguageChange(field, [field] {
+        field->setLabel(i18n(QStringLiteral("category.selection.search_label")));
+        if (field->lineEdit()) field->lineEdit()->setPlaceholderText(i18n(QStringLiteral("category.selection.search_hint")));
+    });
     return field;
 }
 
@@ -148,9 +167,10 @@ void clearLayout(QLayout *layout) {
     }
 }
 
-void showErrorPanel(QWidget *slot, const QString &message, std::function<void()> retry) {
+void showErrorPanel(QWidget *slot, std::optional<QString> message, const QString &fallbackKey, std::function<void()> retry) {
     clearLayout(slot->layout());
-    auto *panel = new ErrorView(message, std::move(retry), slot);
+    auto wording = [message = std::move(message), fallbackKey] { return message.value_or(i18n(fallbackKey)); };
+    auto *panel = new ErrorView(std::move(wording), std::move(retry), slot);
     panel->setObjectName(QStringLiteral("category_error"));
     slot->layout()->addWidget(panel);
 }

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CustomTextField;
 class ModalSheet;
@@ -50,7 +51,12 @@ QCoro::Task<> presentPicker(QWidget *context, QWidget *content);
 QWidget *categoryIcon(const CategoryModel &category, int side, bool cover, int cornerRadius, QWidget *parent);
 QLabel *categoryGlyph(QChar glyph, int pixelSize, const QColor &color, QWidget *parent);
 
-// The labelled search box both sheets put under their title.
+// The names above the category in its tree, root first ("Food & Drinks › Beverages"), on one
+// muted line; null when the category sits at the top or the server sent no path.
+QLabel *categoryPath(const CategoryModel &category, int pixelSize, QWidget *parent);
+
+// The labelled search box both sheets put under their title; its label and hint follow the
+// language.
 CustomTextField *searchField(bool autofocus, std::function<void(const QString &)> onChanged, QWidget *parent);
 // What the list frame is told after a new state, judged by the page the sheet's query is on.
 enum class FrameReport { none, refreshCompleted, refreshFailed, loadCompleted, noMoreData, loadFailed };
@@ -79,8 +85,9 @@ void followPaging(EasyRefresher *frame, Sheet *sheet) {
 QFrame *rowDivider(QWidget *parent, int startIndent = 0, int endIndent = 0);
 // Takes every item out of `layout` and deletes their widgets later.
 void clearLayout(QLayout *layout);
-// Replaces what `slot` shows by an error panel with `message` and a retry.
-void showErrorPanel(QWidget *slot, const QString &message, std::function<void()> retry);
+// Replaces what `slot` shows by an error panel with the server's `message`, else `fallbackKey`'s
+// text in the language of the moment, and a retry.
+void showErrorPanel(QWidget *slot, std::optional<QString> message, const QString &fallbackKey, std::function<void()> retry);
 // A flat cross that closes the sheet holding `content` without an answer.
 QToolButton *closeButton(QWidget *content);
 

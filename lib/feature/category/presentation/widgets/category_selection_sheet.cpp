@@ -10,6 +10,7 @@
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/one_line_label.h"
 #include "core/widgets/refresh_clock.h"
+#include "core/widgets/retranslate.h"
 #include "feature/category/presentation/category_bloc.h"
 #include "feature/category/presentation/widgets/category_picker_parts.h"
 
@@ -30,7 +31,8 @@ using namespace picker_parts;
 
 QLabel *platformBadge(QWidget *parent) {
     const QColor primary = AppColorScheme::light().primary;
-    auto *badge = new QLabel(i18n(QStringLiteral("category.selection.platform_badge")), parent);
+    auto *badge = new QLabel(parent);
+    setTranslatedText(badge, QStringLiteral("category.selection.platform_badge"));
     badge->setObjectName(QStringLiteral("platform_badge"));
     badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2,%3,%4,0.1); border: 1px solid "
@@ -59,6 +61,8 @@ TapRow *selectionRow(const CategoryModel &category, bool current, QWidget *paren
     line->addWidget(categoryIcon(category, 40, false, 0, row));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
+    // Where the category sits: a search finds it by these names too.
+    if (QLabel *path = categoryPath(category, 12, row)) texts->addWidget(path);
     auto *title = new QHBoxLayout;
     title->setSpacing(8);
     auto *name = new QLabel(category.name, row);
@@ -102,7 +106,8 @@ CategorySelectionSheet::CategorySelectionSheet(std::shared_ptr<CategoryBloc> blo
     column->setSpacing(0);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(20, 0, 12, 8);
-    auto *title = new QLabel(i18n(QStringLiteral("category.selection.select_parent_title")), this);
+    auto *title = new QLabel(this);
+    setTranslatedText(title, QStringLiteral("category.selection.select_parent_title"));
     title->setObjectName(QStringLiteral("sheet_title"));
     QFont titleFont = title->font();
     titleFont.setPointSize(18);
@@ -124,7 +129,9 @@ CategorySelectionSheet::CategorySelectionSheet(std::shared_ptr<CategoryBloc> blo
 
     auto *body = new QWidget(this);
     stack_ = new QStackedLayout(body);
-    loading_ = new LoadingWidget(i18n(QStringLiteral("category.selection.loading")), 80, body);
+    auto *loading = new LoadingWidget(i18n(QStringLiteral("category.selection.loading")), 80, body);
+    setTranslatedText(loading->messageLabel(), QStringLiteral("category.selection.loading"));
+    loading_ = loading;
     errorSlot_ = new QWidget(body);
     new QVBoxLayout(errorSlot_);
     controller_ = new EasyRefreshController(this);
@@ -209,11 +216,13 @@ void CategorySelectionSheet::loadMore() {
         controller_->loadNoData();
         return;
     }
-    if (!state.isFetchingMore) triggerLoadMore(true);
+    // A first page on its way (a search, a refresh) resets the frame when it lands.
+    if (!state.isFetchingMore && state.status != CategoryStatus::loading) triggerLoadMore(true);
 }
 
 void CategorySelectionSheet::retryLoadMore() {
-    if (!bloc_->state().isFetchingMore) triggerLoadMore(false);
+    const CategoryState &state = bloc_->state();
+    if (!state.isFetchingMore && state.status != CategoryStatus::loading) triggerLoadMore(false);
 }
 
 void CategorySelectionSheet::triggerLoadMore(bool advance) {
@@ -247,10 +256,9 @@ void CategorySelectionSheet::render(const CategoryState &state) {
     if (state.status == CategoryStatus::failure && nothing) {
         if (bodyMode_ != QLatin1String("error")) {
             QPointer<CategorySelectionSheet> self(this);
-            showErrorPanel(errorSlot_, state.errorMessage.value_or(i18n(QStringLiteral("category.selection.load_failed"))),
-                           [self] {
-                               if (self) self->triggerRefresh();
-                           });
+            showErrorPanel(errorSlot_, state.errorMessage, QStringLiteral("category.selection.load_failed"), [self] {
+                if (self) self->triggerRefresh();
+            });
         }
         bodyMode_ = QStringLiteral("error");
         stack_->setCurrentWidget(errorSlot_);
@@ -281,7 +289,10 @@ void CategorySelectionSheet::rebuildRows() {
         auto *inner = new QVBoxLayout(box);
         // A search that finds nothing says so; only an unsearched list is really empty.
         const bool searched = query_.name && !query_.name->isEmpty();
-        inner->addWidget(new EmptyView(i18n(searched ? QStringLiteral("category.list.no_match") : QStringLiteral("category.list.empty")), 120, box));
+        const QString key = searched ? QStringLiteral("category.list.no_match") : QStringLiteral("category.list.empty");
+        auto *empty = new EmptyView(i18n(key), 120, box);
+        setTranslatedText(empty->messageLabel(), key);
+        inner->addWidget(empty);
         rowsColumn_->addWidget(box);
         rowsColumn_->addStretch(1);
         return;
