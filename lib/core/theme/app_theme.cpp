@@ -15,6 +15,7 @@
 #include <QStyleOption>
 
 #include <array>
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <utility>
@@ -714,4 +715,10 @@ void AppTheme::apply(QApplication &app) const {
     app.setPalette(palette_);
     app.setFont(font());
     app.setStyleSheet(styleSheet_);
+}
+
+QFont scaledFont(QFont font, double factor) {
+    if (font.pixelSize() > 0) font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * factor))));
+    else if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * factor);
+    return font;
 }

@@ -62,6 +62,10 @@ struct TextStyle {
 //   QLabel       textRole = "displayLarge" ... "labelSmall" (the TextRole names) | "fieldError"
 //                badge = "true" | "small"
 //   input fields error = "true"
+// `font` made `factor` times as large, whether it is sized in pixels (as the theme's fonts are)
+// or in points: scaling a pixel-sized font's point size would give a size below zero.
+QFont scaledFont(QFont font, double factor);
+
 class AppTheme {
 public:
     static AppTheme light();

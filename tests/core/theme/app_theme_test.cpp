@@ -64,6 +64,27 @@ QStringList installedOfList() {
     return families.isEmpty() ? kFallbackOrder : families;
 }
 
+// The theme sizes its fonts in pixels: a scaled font keeps its unit and is never sized below zero.
+TEST(AppTheme, ScaledFontsKeepTheirUnit) {
+    struct Case {
+        int pixels;
+        double points;
+        double factor;
+        int pixelsAfter;
+        double pointsAfter;
+    };
+    for (const Case &c : {Case{14, -1, 1.5, 21, -1}, Case{20, -1, 0.95, 19, -1}, Case{1, -1, 0.1, 1, -1},
+                          Case{-1, 10.0, 1.2, -1, 12.0}}) {
+        QFont font;
+        if (c.pixels > 0) font.setPixelSize(c.pixels);
+        else font.setPointSizeF(c.points);
+        const QFont scaled = scaledFont(font, c.factor);
+        EXPECT_EQ(scaled.pixelSize(), c.pixelsAfter) << c.pixels << " x " << c.factor;
+        if (c.pointsAfter > 0) EXPECT_DOUBLE_EQ(scaled.pointSizeF(), c.pointsAfter) << c.points << " x " << c.factor;
+        else EXPECT_LT(scaled.pointSizeF(), 0.0) << "still sized in pixels";
+    }
+}
+
 TEST(AppTheme, FontFamiliesInFallbackOrder) {
     EXPECT_EQ(AppTheme::fontFamilies(), kFallbackOrder);
     // The theme's fonts skip what the machine lacks and keep the order of the rest.

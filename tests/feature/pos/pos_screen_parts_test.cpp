@@ -21,9 +21,11 @@
 #include "support/screen_window.h"
 #include "support/shipped_texts.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTest>
 
@@ -311,6 +313,18 @@ TEST(OrderSummaryTotals, ChangeShortfallAndRiel) {
     shirt.name = QStringLiteral("Shirt");
     shirt.variantName = QStringLiteral("Red");
     EXPECT_EQ(pos::CartItemRow::lineName(shirt), QStringLiteral("Shirt(Red)"));
+}
+
+// With the theme's pixel-sized text the total still stands half as large again as the lines above it.
+TEST(OrderSummaryTotals, TheTotalIsLargerUnderPixelSizedText) {
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([before] { QApplication::setFont(before); });
+    QFont pixels = before;
+    pixels.setPixelSize(14);
+    QApplication::setFont(pixels);
+    auto cart = std::make_shared<CartCubit>(std::make_shared<CustomerDisplayController>());
+    OrderSummary summary(cart, std::make_shared<PaymentCubit>(nullptr), CurrencySettingsEntity{});
+    EXPECT_EQ(summary.findChild<QLabel *>(QStringLiteral("summaryTotal"))->font().pixelSize(), 21);
 }
 
 // A long name gives way to the variant sold: at every width of the cart panel the row's two lines

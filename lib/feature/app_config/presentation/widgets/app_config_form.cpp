@@ -1,4 +1,5 @@
 #include "feature/app_config/presentation/widgets/app_config_form.h"
+#include "core/theme/app_theme.h"
 
 #include "core/i18n/i18n.h"
 #include "core/widgets/custom_buttons.h"
@@ -67,7 +68,7 @@ QVBoxLayout *sectionCard(QVBoxLayout *into, QWidget *parent, QChar icon, const Q
     caption->setObjectName(QStringLiteral("sectionTitle"));
     QFont bold = caption->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.1);
+    bold = scaledFont(bold, 1.1);
     caption->setFont(bold);
     head->addWidget(caption, 1);
     column->addLayout(head);

@@ -1,4 +1,5 @@
 #include "feature/app_config/presentation/widgets/color_picker_field.h"
+#include "core/theme/app_theme.h"
 
 #include "core/state/detached.h"
 #include "core/widgets/icon_font.h"
@@ -78,7 +79,7 @@ ColorPickerField::ColorPickerField(QString label, bool optional, QWidget *parent
         auto *chip = new QLabel(QStringLiteral("optional"), this);
         chip->setObjectName(QStringLiteral("optionalChip"));
         QFont small = chip->font();
-        small.setPointSizeF(small.pointSizeF() * 0.8);
+        small = scaledFont(small, 0.8);
         chip->setFont(small);
         chip->setStyleSheet(QStringLiteral("QLabel#optionalChip { border-radius: 6px; padding: 0 6px;"
                                            " background: rgba(127,127,127,40); }"));
@@ -125,7 +126,10 @@ void ColorPickerField::refresh() {
         value_->setText(QStringLiteral("Tap to pick a color"));
     } else {
         QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        fixed.setPointSizeF(font().pointSizeF() * 0.95);
+        // A shade smaller than the field's own text, in whichever unit that text is sized.
+        const QFont near = scaledFont(font(), 0.95);
+        if (near.pixelSize() > 0) fixed.setPixelSize(near.pixelSize());
+        else if (near.pointSizeF() > 0) fixed.setPointSizeF(near.pointSizeF());
         value_->setFont(fixed);
         value_->setText(text_.toUpper());
     }

@@ -1,4 +1,5 @@
 #include "feature/app_config/presentation/widgets/color_picker_sheet.h"
+#include "core/theme/app_theme.h"
 
 #include "core/widgets/icon_font.h"
 #include "core/widgets/modal_sheet.h"
@@ -272,7 +273,7 @@ ColorPickerSheet::ColorPickerSheet(const QColor &initial, QWidget *parent)
     auto *title = new QLabel(QStringLiteral("Color Picker"), this);
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold = scaledFont(bold, 1.2);
     title->setFont(bold);
     hexCaption_ = new QLabel(this);
     hexCaption_->setObjectName(QStringLiteral("colorPickerHex"));

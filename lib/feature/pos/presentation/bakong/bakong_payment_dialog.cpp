@@ -1,4 +1,5 @@
 #include "feature/pos/presentation/bakong/bakong_payment_dialog.h"
+#include "core/theme/app_theme.h"
 
 #include "core/di/service_locator.h"
 #include "core/state/detached.h"
@@ -39,7 +40,7 @@ QLabel *text(const QString &value, const char *name, QWidget *parent, bool bold 
     label->setWordWrap(true);
     QFont font = label->font();
     font.setBold(bold);
-    if (scale != 1.0) font.setPointSizeF(font.pointSizeF() * scale);
+    if (scale != 1.0) font = scaledFont(font, scale);
     label->setFont(font);
     return label;
 }
@@ -138,7 +139,7 @@ BakongPaymentDialogContent::BakongPaymentDialogContent(QWidget *parent) : QWidge
     title_ = new QLabel(QStringLiteral("▦  KHQR Payment"), this);
     QFont bold = title_->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold = scaledFont(bold, 1.2);
     title_->setFont(bold);
     header->addWidget(title_, 1);
     close_ = new QToolButton(this);

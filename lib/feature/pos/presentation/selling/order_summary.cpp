@@ -1,4 +1,5 @@
 #include "feature/pos/presentation/selling/order_summary.h"
+#include "core/theme/app_theme.h"
 
 #include "core/i18n/i18n.h"
 #include "core/utils/money_formatter.h"
@@ -77,7 +78,7 @@ OrderSummary::OrderSummary(std::shared_ptr<CartCubit> cart, std::shared_ptr<Paym
     total_->setAlignment(Qt::AlignRight);
     QFont large = total_->font();
     large.setBold(true);
-    large.setPointSizeF(large.pointSizeF() * 1.5);
+    large = scaledFont(large, 1.5);
     total_->setFont(large);
     figures->addWidget(total_);
     totalRiel_ = new QLabel(totalBox);
