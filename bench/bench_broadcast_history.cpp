@@ -2,8 +2,8 @@
 // own cards, against the floor: the plainest way to the same screen, parsing the JSON and painting
 // the rows in view straight from it with the same texts, fonts and date format. Parsing alone
 // bounds only the first step; the floor also pays for the text any screen must shape and paint.
-// Floor and path take turns in every iteration, so a busy machine slows both alike; the ratio is
-// of their summed times. The dates are the store's, in Phnom Penh.
+// Floor and path take turns in every iteration and are timed by the processor time they take, so
+// a busy machine slows both alike; the ratio is of their summed times. The dates are the store's, in Phnom Penh.
 #include "gui_benchmark_main.h"
 #include "feature/platform_notification/data/platform_notification_json.h"
 #include "shared/lazy_card_list.h"
@@ -22,14 +22,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
 namespace bench_broadcast_history_detail {
 
 using namespace platform_notification;
-using Clock = std::chrono::steady_clock;
 
 // The history answer as the server sends it, `count` entries of every status and category.
 std::string historyText(int count) {
@@ -126,48 +125,56 @@ private:
     const Json *entries_ = nullptr;
 };
 
-double secondsSince(Clock::time_point started) { return std::chrono::duration<double>(Clock::now() - started).count(); }
+// Processor time of this thread: a machine shared with other work stretches the wall clock of
+// one phase more than another's, not the time spent in it.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
-// Per iteration: parsing alone (the former floor), the floor, then the path (parse, read every record, hand the list to the hub's
-// history list and draw the first screen). The iteration's time is the path's.
+// Per iteration: parsing alone (the former floor), the floor, then the path (parse, read every
+// record, hand the list to the hub's history list and draw the first screen). The iteration's time
+// is the path's.
 void BM_ReadAndShowHistory(benchmark::State &state) {
     const int entries = int(state.range(0));
     const std::string answer = historyText(entries);
     PlainHistory plain;
     plain.resize(1280, 800);
     plain.show();
-    std::unique_ptr<NotificationHubList> list(new NotificationHubList(kHistoryCardHeight, nullptr));
+    std::unique_ptr<NotificationHubList> list(makeHistoryList(nullptr));
     list->resize(1280, 800);
     list->show();
     QCoreApplication::processEvents();
     QList<PlatformNotification> items;
     double floorSeconds = 0, parseSeconds = 0, pathSeconds = 0;
     for (auto _ : state) {
-        auto started = Clock::now();
+        double started = threadSeconds();
         {
             Json parsed = Json::parse(answer);
             benchmark::DoNotOptimize(parsed);
         }
-        parseSeconds += secondsSince(started);
+        parseSeconds += threadSeconds() - started;
 
-        started = Clock::now();
+        started = threadSeconds();
         {
             const Json parsed = Json::parse(answer);
             plain.paint(&parsed["data"]);
             QCoreApplication::processEvents();
             plain.forget();
         }
-        floorSeconds += secondsSince(started);
+        floorSeconds += threadSeconds() - started;
 
-        started = Clock::now();
+        started = threadSeconds();
         {
             const Json parsed = Json::parse(answer);
             items = platformNotificationsFrom(parsed["data"]);
             list->showRows(int(items.size()), [&items](int row, QWidget *parent) { return historyCard(items[row], {}, parent); });
-            list->lazyList()->viewport()->repaint();
+            // The cards just shown ask for their paint: the event loop draws the screen once, as
+            // in the application (a forced repaint before it drew every card twice).
             QCoreApplication::processEvents();
         }
-        const double path = secondsSince(started);
+        const double path = threadSeconds() - started;
         pathSeconds += path;
         state.SetIterationTime(path);
     }
