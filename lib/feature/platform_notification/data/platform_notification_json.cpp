@@ -85,6 +85,7 @@ QList<T> listOf(const Json &array, Read read) {
     QList<T> out;
     if (array.is_null()) return out;
     if (!array.is_array()) unreadable("list", "an array");
+    out.reserve(qsizetype(array.size()));
     for (const auto &entry : array)
         if (entry.is_object()) out << read(entry);
     return out;
