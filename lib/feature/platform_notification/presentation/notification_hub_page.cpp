@@ -115,18 +115,6 @@ QWidget *templateCard(const NotificationTemplate &item, std::function<void()> on
 // The page's own holders over the locator's repository; none when it is not registered.
 std::shared_ptr<PlatformNotificationRepository> repository() { return sl.maybeGet<PlatformNotificationRepository>(); }
 
-} // namespace notification_hub_detail
-
-namespace nhd = notification_hub_detail;
-
-QString historySubtitle(const PlatformNotification &n) {
-    QString out = PlatformNotificationTargetX::labelEn(n.targetType) + QStringLiteral(" · ≈") + QString::number(n.estimatedAudience);
-    if (n.totalRecipients >= 1) out += QStringLiteral(" · sent ") + QString::number(n.totalRecipients);
-    const std::optional<QDateTime> when = n.sentAt ? n.sentAt : n.scheduleAt ? n.scheduleAt : n.createdAt;
-    if (when) out += QStringLiteral(" · ") + shortDateTime(*when);
-    return out;
-}
-
 // The history's one sheet, parsed once for its list: a sheet per card cost every card five parses
 // and a restyle of each of its labels. Names and properties on the card pick the rules.
 const QString &historyCardSheet() {
@@ -144,9 +132,21 @@ const QString &historyCardSheet() {
     return sheet;
 }
 
+} // namespace notification_hub_detail
+
+namespace nhd = notification_hub_detail;
+
+QString historySubtitle(const PlatformNotification &n) {
+    QString out = PlatformNotificationTargetX::labelEn(n.targetType) + QStringLiteral(" · ≈") + QString::number(n.estimatedAudience);
+    if (n.totalRecipients >= 1) out += QStringLiteral(" · sent ") + QString::number(n.totalRecipients);
+    const std::optional<QDateTime> when = n.sentAt ? n.sentAt : n.scheduleAt ? n.scheduleAt : n.createdAt;
+    if (when) out += QStringLiteral(" · ") + shortDateTime(*when);
+    return out;
+}
+
 NotificationHubList *makeHistoryList(QWidget *parent) {
     auto *list = new NotificationHubList(kHistoryCardHeight, parent);
-    list->lazyList()->setStyleSheet(historyCardSheet());
+    list->lazyList()->setStyleSheet(nhd::historyCardSheet());
     return list;
 }
 
