@@ -1,6 +1,9 @@
-// A broadcast history of 5,000 entries read from its JSON answer and shown in the hub's history
-// list with the hub's own cards, against parsing the same JSON alone (the floor). Only the rows in
-// view are built, so the ratio stays near what the conversion costs, whatever the history's length.
+// A broadcast history read from its JSON answer and shown in the hub's history list with the hub's
+// own cards, against the floor: the plainest way to the same screen, parsing the JSON and painting
+// the rows in view straight from it with the same texts, fonts and date format. Parsing alone
+// bounds only the first step; the floor also pays for the text any screen must shape and paint.
+// Floor and path take turns in every iteration and are timed by the processor time they take, so
+// a busy machine slows both alike; the ratio is of their summed times. The dates are the store's, in Phnom Penh.
 #include "gui_benchmark_main.h"
 #include "feature/platform_notification/data/platform_notification_json.h"
 #include "shared/lazy_card_list.h"
@@ -8,13 +11,19 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+#include <QPainter>
+#include <QWidget>
 
 #include <nlohmann/json.hpp>
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <map>
+#include <algorithm>
+#include <ctime>
+#include <memory>
 #include <string>
 
 namespace bench_broadcast_history_detail {
@@ -47,50 +56,142 @@ std::string historyText(int count) {
     return Json{{"success", true}, {"data", std::move(list)}}.dump();
 }
 
-std::map<int, double> g_parseFloor;  // seconds per parse, by entries
+QString text(const Json &value) { return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString(); }
 
-double secondsSince(std::chrono::steady_clock::time_point started) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-}
-
-void BM_ParseHistoryJson(benchmark::State &state) {
-    const int entries = int(state.range(0));
-    const std::string text = historyText(entries);
-    const auto started = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        Json parsed = Json::parse(text);
-        benchmark::DoNotOptimize(parsed);
+// The floor's screen: each row in view painted from its JSON entry with the card's texts, in the
+// card's fonts, by one painter on flat boxes (no rounded, smoothed edges); no widget per row and
+// none of the code under test.
+class PlainHistory final : public QWidget {
+public:
+    void paint(const Json *entries) {
+        entries_ = entries;
+        repaint();
     }
-    g_parseFloor[entries] = secondsSince(started) / double(state.iterations());
-    state.counters["entries"] = entries;
-}
-BENCHMARK(BM_ParseHistoryJson)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+    void forget() { entries_ = nullptr; }
 
-// Parse, read every record, hand the list to the hub's history list and draw the first screen.
+protected:
+    void paintEvent(QPaintEvent *) override {
+        if (!entries_) return;
+        QPainter painter(this);
+        QFont titleFont = font(), subtitleFont = font(), statusFont = font();
+        titleFont.setPixelSize(14);
+        titleFont.setWeight(QFont::DemiBold);
+        subtitleFont.setPixelSize(12);
+        statusFont.setPixelSize(10);
+        statusFont.setWeight(QFont::ExtraBold);
+        const QLocale english(QLocale::English);
+        const int rowWidth = std::min(width() - 32, 860);
+        const int left = (width() - rowWidth) / 2;
+        int top = 16;
+        for (const Json &entry : *entries_) {
+            if (top >= height()) break;
+            const QRect card(left, top, rowWidth, 68);
+            top += 68 + 10;
+            painter.fillRect(card, palette().base());
+            static const QHash<QString, QString> statusLabels{
+                {QStringLiteral("sent"), QStringLiteral("Sent")},           {QStringLiteral("partial"), QStringLiteral("Partial")},
+                {QStringLiteral("failed"), QStringLiteral("Failed")},       {QStringLiteral("scheduled"), QStringLiteral("Scheduled")},
+                {QStringLiteral("sending"), QStringLiteral("Sending")},     {QStringLiteral("canceled"), QStringLiteral("Canceled")}};
+            const QString status = statusLabels.value(text(entry["status"]), QStringLiteral("Draft"));
+            painter.setFont(statusFont);
+            const QRect statusBox = painter.fontMetrics().boundingRect(status).adjusted(-10, -3, 10, 3);
+            const QRect pill(card.right() - 14 - statusBox.width(), card.center().y() - statusBox.height() / 2,
+                             statusBox.width(), statusBox.height());
+            painter.fillRect(pill, QColor(46, 125, 50, 36));
+            painter.setPen(QColor(0x2E7D32));
+            painter.drawText(pill, Qt::AlignCenter, status);
+
+            const QRect texts(card.left() + 68, card.top() + 10, pill.left() - 14 - (card.left() + 68), 48);
+            QString subtitle = (text(entry["target_type"]) == QLatin1String("both") ? QStringLiteral("Both")
+                                                                                     : QStringLiteral("Customers")) +
+                               QStringLiteral(" · ≈") + QString::number(entry["estimated_audience"].get<int>());
+            const int sent = entry["stats"]["total_recipients"].get<int>();
+            if (sent >= 1) subtitle += QStringLiteral(" · sent ") + QString::number(sent);
+            const QDateTime when = QDateTime::fromString(text(entry["sent_at"]), Qt::ISODateWithMs).toLocalTime();
+            subtitle += QStringLiteral(" · ") + english.toString(when, QStringLiteral("MMM d, h:mm AP"));
+            painter.setFont(titleFont);
+            painter.setPen(palette().color(QPalette::WindowText));
+            const QString title = text(entry["title"]["en"]);
+            painter.drawText(texts.adjusted(0, 0, 0, -24), Qt::AlignLeft | Qt::AlignVCenter,
+                             painter.fontMetrics().elidedText(title, Qt::ElideRight, texts.width()));
+            painter.setFont(subtitleFont);
+            painter.setPen(QColor(0x757575));
+            painter.drawText(texts.adjusted(0, 24, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             painter.fontMetrics().elidedText(subtitle, Qt::ElideRight, texts.width()));
+        }
+    }
+
+private:
+    const Json *entries_ = nullptr;
+};
+
+// Processor time of this thread: a machine shared with other work stretches the wall clock of
+// one phase more than another's, not the time spent in it.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Per iteration: parsing alone (the former floor), the floor, then the path (parse, read every
+// record, hand the list to the hub's history list and draw the first screen). The iteration's time
+// is the path's.
 void BM_ReadAndShowHistory(benchmark::State &state) {
     const int entries = int(state.range(0));
-    const std::string text = historyText(entries);
-    NotificationHubList list(kHistoryCardHeight, nullptr);
-    list.resize(1280, 800);
-    list.show();
+    const std::string answer = historyText(entries);
+    PlainHistory plain;
+    plain.resize(1280, 800);
+    plain.show();
+    std::unique_ptr<NotificationHubList> list(makeHistoryList(nullptr));
+    list->resize(1280, 800);
+    list->show();
     QCoreApplication::processEvents();
     QList<PlatformNotification> items;
-    const auto started = std::chrono::steady_clock::now();
+    double floorSeconds = 0, parseSeconds = 0, pathSeconds = 0;
     for (auto _ : state) {
-        const Json parsed = Json::parse(text);
-        items = platformNotificationsFrom(parsed["data"]);
-        list.showRows(int(items.size()), [&items](int row, QWidget *parent) { return historyCard(items[row], {}, parent); });
-        list.lazyList()->viewport()->repaint();
-        QCoreApplication::processEvents();
+        double started = threadSeconds();
+        {
+            Json parsed = Json::parse(answer);
+            benchmark::DoNotOptimize(parsed);
+        }
+        parseSeconds += threadSeconds() - started;
+
+        started = threadSeconds();
+        {
+            const Json parsed = Json::parse(answer);
+            plain.paint(&parsed["data"]);
+            QCoreApplication::processEvents();
+            plain.forget();
+        }
+        floorSeconds += threadSeconds() - started;
+
+        started = threadSeconds();
+        {
+            const Json parsed = Json::parse(answer);
+            items = platformNotificationsFrom(parsed["data"]);
+            list->showRows(int(items.size()), [&items](int row, QWidget *parent) { return historyCard(items[row], {}, parent); });
+            // The cards just shown ask for their paint: the event loop draws the screen once, as
+            // in the application (a forced repaint before it drew every card twice).
+            QCoreApplication::processEvents();
+        }
+        const double path = threadSeconds() - started;
+        pathSeconds += path;
+        state.SetIterationTime(path);
     }
-    const double perRead = secondsSince(started) / double(state.iterations());
+    const double runs = double(state.iterations());
     state.counters["entries"] = entries;
-    state.counters["rows_built"] = list.lazyList()->builtCount();
-    if (auto it = g_parseFloor.find(entries); it != g_parseFloor.end() && it->second > 0)
-        state.counters["ratio"] = perRead / it->second;
+    state.counters["rows_built"] = list->lazyList()->builtCount();
+    state.counters["floor_ms"] = floorSeconds * 1e3 / runs;
+    state.counters["parse_ms"] = parseSeconds * 1e3 / runs;
+    if (floorSeconds > 0) state.counters["ratio"] = pathSeconds / floorSeconds;
+    if (parseSeconds > 0) state.counters["ratio_to_parse"] = pathSeconds / parseSeconds;
 }
-BENCHMARK(BM_ReadAndShowHistory)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndShowHistory)->Arg(1000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace bench_broadcast_history_detail
 
-int main(int argc, char **argv) { return runGuiBenchmarks<QApplication>(argc, argv); }
+int main(int argc, char **argv) {
+    // The store's zone (UTC+7 all year), whatever the machine's.
+    if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "Asia/Phnom_Penh");
+    return runGuiBenchmarks<QApplication>(argc, argv);
+}

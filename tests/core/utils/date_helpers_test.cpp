@@ -1,4 +1,5 @@
 #include "core/utils/date_helpers.h"
+#include "support/local_time_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -57,13 +58,58 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"trailing text", "2024-03-05T07:04:09Zulu", std::nullopt},
         ParseCase{"null", nullptr, std::nullopt}, ParseCase{"boolean", true, std::nullopt},
         ParseCase{"list", Json::array({kInstant}), std::nullopt},
-        ParseCase{"decimal number", 1709622249120.0, std::nullopt}),
+        ParseCase{"decimal number", 1709622249120.0, std::nullopt},
+        ParseCase{"compact", "20240305T070409.12Z", kInstant},
+        ParseCase{"comma fraction, blank before the offset", "2024-03-05T14:04:09,120 +07", kInstant},
+        ParseCase{"lower-case zulu", "2024-03-05T07:04:09.120z", kInstant},
+        ParseCase{"hour only", "2024-03-05T07Z", kInstant - (4 * 60 + 9) * 1000 - 120},
+        ParseCase{"year zero is 1 BC", "-000000-06-01T00:00:00Z",
+                  QDateTime(QDate(-1, 6, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch()},
+        ParseCase{"offset crosses the day back", "2024-03-06T00:30:00+07:00",
+                  QDateTime(QDate(2024, 3, 5), QTime(17, 30), Qt::UTC).toMSecsSinceEpoch()},
+        ParseCase{"no such second", "2024-03-05T07:04:60Z", std::nullopt},
+        ParseCase{"no such month", "2024-13-05", std::nullopt},
+        ParseCase{"offset of a day", "2024-03-05T07:04:09+24:00", std::nullopt},
+        ParseCase{"offset minutes beyond the hour", "2024-03-05T07:04:09+07:60", std::nullopt},
+        ParseCase{"broken minutes", "2024-03-05T07:4Z", std::nullopt},
+        ParseCase{"broken offset", "2024-03-05T07:04:09+07:0", std::nullopt},
+        ParseCase{"point without digits", "2024-03-05T07:04:09.Z", std::nullopt},
+        ParseCase{"zone without a time", "2024-03-05Z", std::nullopt},
+        ParseCase{"lower-case separator", "2024-03-05t07:04:09Z", std::nullopt},
+        ParseCase{"blank without a zone", "2024-03-05T07:04:09 x", std::nullopt},
+        ParseCase{"short year", "24-03-05", std::nullopt},
+        ParseCase{"digits of another script", "\u0662\u0660\u0662\u0664-03-05T07:04:09Z", std::nullopt}),
     [](const auto &info) {
         std::string name = info.param.label;
         for (char &ch : name)
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return name;
     });
+
+// Phnom Penh is UTC+7 all year: 17:00 UTC is the local midnight, from text and from a number alike.
+TEST(ParseApiDateTime, LocalMidnightFallsOnTheLocalDay) {
+    testing_support::LocalTimeZone zone("Asia/Phnom_Penh");
+    struct Boundary {
+        Json input;
+        QDate day;
+        QTime time;
+    };
+    const qint64 midnight = QDateTime(QDate(2024, 3, 5), QTime(17, 0), Qt::UTC).toMSecsSinceEpoch();
+    for (const Boundary &b : {Boundary{"2024-03-05T16:59:59.999Z", QDate(2024, 3, 5), QTime(23, 59, 59, 999)},
+                              Boundary{"2024-03-05T17:00:00Z", QDate(2024, 3, 6), QTime(0, 0)},
+                              Boundary{"2024-03-06T00:00:00+07:00", QDate(2024, 3, 6), QTime(0, 0)},
+                              Boundary{"2024-03-05 23:59:59.999+0700", QDate(2024, 3, 5), QTime(23, 59, 59, 999)},
+                              Boundary{midnight, QDate(2024, 3, 6), QTime(0, 0)},
+                              Boundary{midnight - 1, QDate(2024, 3, 5), QTime(23, 59, 59, 999)}}) {
+        const auto parsed = parseApiDateTime(b.input);
+        ASSERT_TRUE(parsed.has_value()) << b.input.dump();
+        EXPECT_EQ(parsed->timeSpec(), Qt::LocalTime);
+        EXPECT_EQ(parsed->date(), b.day) << b.input.dump();
+        EXPECT_EQ(parsed->time(), b.time) << b.input.dump();
+        EXPECT_EQ(parsed->offsetFromUtc(), 7 * 3600);
+    }
+    EXPECT_EQ(toStandardDateTime(*parseApiDateTime(Json("2024-03-05T17:00:00Z"))), QStringLiteral("Mar 06, 2024 · 00:00"));
+}
 
 TEST(ParseApiDateTime, EpochBeyondTheRangeThrows) {
     EXPECT_THROW(parseApiDateTime(Json(8'640'000'000'000'001LL)), std::range_error);

@@ -32,6 +32,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+#include <memory>
+
 using namespace platform_notification;
 using notification_screens_testing::NotificationScreens;
 using testing_support::await;
@@ -437,5 +440,58 @@ TEST(NotificationHistorySubtitle, TargetEstimateDeliveredAndTheFirstDateThatIsSe
         n.scheduleAt = c.scheduleAt;
         n.createdAt = c.createdAt;
         EXPECT_EQ(historySubtitle(n), QString::fromUtf8(c.expected));
+    }
+}
+
+// The cards carry no sheet of their own: the history list's one sheet gives every category's badge
+// and every status's pill its tint and colour, and the texts their fonts.
+TEST(NotificationHistoryCards, TakeTheirLookFromTheListSheet) {
+    std::unique_ptr<NotificationHubList> list(makeHistoryList(nullptr));
+    list->resize(900, 2200);
+    list->show();
+    QList<PlatformNotification> items;
+    for (const PlatformNotificationStatus status : values<PlatformNotificationStatus>()) {
+        PlatformNotification n;
+        n.status = status;
+        n.category = values<PlatformNotificationCategory>().at(items.size() % 4);
+        n.title = {QStringLiteral("Card %1").arg(items.size()), {}};
+        items << n;
+    }
+    list->showRows(int(items.size()), [items](int row, QWidget *parent) { return historyCard(items.at(row), {}, parent); });
+    ASSERT_TRUE(waitUntil([&] { return list->lazyList()->builtCount() == items.size(); }));
+
+    // What a tint of `color` at `alpha` over the card's own background gives.
+    const auto tinted = [](const QColor &under, const QColor &color, int alpha) {
+        const auto mix = [&](int a, int b) { return (a * (255 - alpha) + b * alpha) / 255; };
+        return QColor(mix(under.red(), color.red()), mix(under.green(), color.green()), mix(under.blue(), color.blue()));
+    };
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
+    };
+    for (int row = 0; row < items.size(); ++row) {
+        QWidget *card = list->lazyList()->rowWidget(row);
+        ASSERT_TRUE(card);
+        const QImage image = card->grab().toImage();
+        const qreal scale = image.devicePixelRatio();
+        const auto pixel = [&](QPoint at) { return image.pixelColor((QPointF(at) * scale).toPoint()); };
+        const QColor under = pixel(QPoint(card->width() / 2, 3));
+        EXPECT_TRUE(near(under, card->palette().color(QPalette::Base))) << row;
+
+        auto *badge = card->findChild<QLabel *>(QStringLiteral("historyBadge"));
+        auto *status = card->findChild<QLabel *>(QStringLiteral("statusBadge"));
+        auto *title = card->findChild<QLabel *>(QStringLiteral("historyTitle"));
+        auto *subtitle = card->findChild<QLabel *>(QStringLiteral("historySubtitle"));
+        ASSERT_TRUE(badge && status && title && subtitle);
+        const QColor category = PlatformNotificationCategoryX::color(items[row].category);
+        const QColor badgeAt = pixel(badge->geometry().topLeft() + QPoint(4, badge->height() / 2));
+        EXPECT_TRUE(near(badgeAt, tinted(under, category, 31))) << row << " " << badgeAt.name().toStdString();
+        const QColor statusColor = PlatformNotificationStatusX::color(items[row].status);
+        const QColor pillAt = pixel(status->geometry().topLeft() + QPoint(3, status->height() / 2));
+        EXPECT_TRUE(near(pillAt, tinted(under, statusColor, 36))) << row << " " << pillAt.name().toStdString();
+        EXPECT_EQ(status->palette().color(QPalette::WindowText), statusColor) << row;
+        EXPECT_EQ(status->text(), PlatformNotificationStatusX::label(items[row].status));
+        EXPECT_EQ(title->font().pixelSize(), 14);
+        EXPECT_EQ(title->font().weight(), QFont::DemiBold);
+        EXPECT_EQ(subtitle->palette().color(QPalette::WindowText), QColor(0x757575));
     }
 }

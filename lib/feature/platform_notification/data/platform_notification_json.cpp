@@ -9,16 +9,26 @@
 #include <cmath>
 #include <algorithm>
 #include <climits>
+#include <string_view>
 
 namespace platform_notification {
 
 namespace platform_notification_json_detail {
 
-using wire_json::present;
+// The key's value unless absent or null. A broadcast is read by eighteen names against its dozen
+// keys, and an ordered object's own find measures the name anew at every key it passes; this scan
+// compares lengths first.
+const Json *present(const Json &object, std::string_view key) {
+    if (!object.is_object()) return nullptr;
+    for (const auto &[name, value] : object.get_ref<const Json::object_t &>())
+        if (std::string_view(name) == key) return value.is_null() ? nullptr : &value;
+    return nullptr;
+}
+
 [[noreturn]] void unreadable(const char *key, const char *expected) { wire_json::wrongKind(key, expected); }
 
 QString textForm(const Json &value) {
-    if (value.is_string()) return QString::fromStdString(value.get<std::string>());
+    if (value.is_string()) return QString::fromStdString(value.get_ref<const std::string &>());
     if (const auto scalar = json::scalarText(value)) return *scalar;
     return QString::fromStdString(value.dump());
 }
@@ -75,6 +85,7 @@ QList<T> listOf(const Json &array, Read read) {
     QList<T> out;
     if (array.is_null()) return out;
     if (!array.is_array()) unreadable("list", "an array");
+    out.reserve(qsizetype(array.size()));
     for (const auto &entry : array)
         if (entry.is_object()) out << read(entry);
     return out;

@@ -38,17 +38,30 @@ QLabel *categoryBox(PlatformNotificationCategory category, int size, int radius,
     return box;
 }
 
-QLabel *statusBadge(PlatformNotificationStatus status, double fontSize, int radius, QWidget *parent) {
-    const QColor color = PlatformNotificationStatusX::color(status);
+QLabel *statusLabel(PlatformNotificationStatus status, QWidget *parent) {
     auto *badge = new QLabel(PlatformNotificationStatusX::label(status), parent);
     badge->setObjectName(QStringLiteral("statusBadge"));
+    badge->setProperty("status", wireValue(status));
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("QLabel#statusBadge{color:%1;background:%2;font-size:%3px;font-weight:800;"
-                                        "border-radius:%4px;padding:3px 10px;}")
-                             .arg(color.name(), tintCss(color, 0.14))
-                             .arg(fontSize)
-                             .arg(radius));
     badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return badge;
+}
+
+QString statusBadgeRules(double fontSize, int radius) {
+    QString rules = QStringLiteral("QLabel#statusBadge{font-size:%1px;font-weight:800;border-radius:%2px;padding:3px 10px;}")
+                        .arg(fontSize)
+                        .arg(radius);
+    for (const PlatformNotificationStatus status : values<PlatformNotificationStatus>()) {
+        const QColor color = PlatformNotificationStatusX::color(status);
+        rules += QStringLiteral("QLabel#statusBadge[status=\"%1\"]{color:%2;background:%3;}")
+                     .arg(wireValue(status), color.name(), tintCss(color, 0.14));
+    }
+    return rules;
+}
+
+QLabel *statusBadge(PlatformNotificationStatus status, double fontSize, int radius, QWidget *parent) {
+    auto *badge = statusLabel(status, parent);
+    badge->setStyleSheet(statusBadgeRules(fontSize, radius));
     return badge;
 }
 

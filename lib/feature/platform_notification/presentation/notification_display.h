@@ -30,6 +30,10 @@ QLabel *categoryPill(PlatformNotificationCategory category, QWidget *parent);
 QLabel *categoryBox(PlatformNotificationCategory category, int size, int radius, QWidget *parent);
 // The status label in its colour on the colour at 14 %.
 QLabel *statusBadge(PlatformNotificationStatus status, double fontSize, int radius, QWidget *parent);
+// The same label without a sheet of its own, for a list whose one sheet holds statusBadgeRules:
+// its "status" property (the wire value) picks the colours.
+QLabel *statusLabel(PlatformNotificationStatus status, QWidget *parent);
+QString statusBadgeRules(double fontSize, int radius);
 // `text` in `color` (11, bold) on the colour at 12 %, fully rounded.
 QLabel *colorPill(const QString &text, const QColor &color, QWidget *parent);
 

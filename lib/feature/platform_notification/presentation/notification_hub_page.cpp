@@ -115,6 +115,23 @@ QWidget *templateCard(const NotificationTemplate &item, std::function<void()> on
 // The page's own holders over the locator's repository; none when it is not registered.
 std::shared_ptr<PlatformNotificationRepository> repository() { return sl.maybeGet<PlatformNotificationRepository>(); }
 
+// The history's one sheet, parsed once for its list: a sheet per card cost every card five parses
+// and a restyle of each of its labels. Names and properties on the card pick the rules.
+const QString &historyCardSheet() {
+    static const QString sheet = [] {
+        QString rules = QStringLiteral(
+            "QFrame#historyCard{background:palette(base);border:1px solid #E6E6E6;border-radius:12px;}"
+            "QLabel#historyBadge{border-radius:20px;border:none;}"
+            "QLabel#historyTitle{font-size:14px;font-weight:600;background:transparent;border:none;}"
+            "QLabel#historySubtitle{color:#757575;font-size:12.5px;background:transparent;border:none;}");
+        for (const PlatformNotificationCategory category : values<PlatformNotificationCategory>())
+            rules += QStringLiteral("QLabel#historyBadge[category=\"%1\"]{background:%2;}")
+                         .arg(wireValue(category), tintCss(PlatformNotificationCategoryX::color(category), 0.12));
+        return rules + statusBadgeRules(10.5, 12);
+    }();
+    return sheet;
+}
+
 } // namespace notification_hub_detail
 
 namespace nhd = notification_hub_detail;
@@ -127,8 +144,15 @@ QString historySubtitle(const PlatformNotification &n) {
     return out;
 }
 
+NotificationHubList *makeHistoryList(QWidget *parent) {
+    auto *list = new NotificationHubList(kHistoryCardHeight, parent);
+    list->lazyList()->setStyleSheet(nhd::historyCardSheet());
+    return list;
+}
+
 QWidget *historyCard(const PlatformNotification &item, std::function<void()> onTap, QWidget *parent) {
-    auto *frame = nhd::card(QStringLiteral("historyCard"), std::move(onTap), parent);
+    auto *frame = new TapFrame(std::move(onTap), parent);
+    frame->setObjectName(QStringLiteral("historyCard"));
     frame->setFixedHeight(kHistoryCardHeight);
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(14, 10, 14, 10);
@@ -136,23 +160,21 @@ QWidget *historyCard(const PlatformNotification &item, std::function<void()> onT
     const QColor color = PlatformNotificationCategoryX::color(item.category);
     auto *badge = new QLabel(frame);
     badge->setObjectName(QStringLiteral("historyBadge"));
+    badge->setProperty("category", wireValue(item.category));
     badge->setFixedSize(40, 40);
     badge->setAlignment(Qt::AlignCenter);
     badge->setPixmap(materialGlyphIcon(PlatformNotificationCategoryX::icon(item.category), color, 20).pixmap(20, 20));
-    badge->setStyleSheet(QStringLiteral("QLabel#historyBadge{background:%1;border-radius:20px;border:none;}").arg(tintCss(color, 0.12)));
     row->addWidget(badge);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *title = new OneLineLabel(item.title.primary(), frame);
     title->setObjectName(QStringLiteral("historyTitle"));
-    title->setStyleSheet(QStringLiteral("font-size:14px;font-weight:600;background:transparent;border:none;"));
     texts->addWidget(title);
     auto *subtitle = new OneLineLabel(historySubtitle(item), frame);
     subtitle->setObjectName(QStringLiteral("historySubtitle"));
-    subtitle->setStyleSheet(QStringLiteral("color:#757575;font-size:12.5px;background:transparent;border:none;"));
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
-    row->addWidget(statusBadge(item.status, 10.5, 12, frame), 0, Qt::AlignVCenter);
+    row->addWidget(statusLabel(item.status, frame), 0, Qt::AlignVCenter);
     return frame;
 }
 
@@ -361,7 +383,7 @@ NotificationHubPage::NotificationHubPage(QWidget *parent) : QWidget(parent) {
     templatesList_ = new NotificationHubList(bodies_);
     templatesList_->setObjectName(QStringLiteral("templatesTab"));
     bodies_->addWidget(templatesList_);
-    historyList_ = new NotificationHubList(kHistoryCardHeight, bodies_);
+    historyList_ = makeHistoryList(bodies_);
     historyList_->setObjectName(QStringLiteral("historyTab"));
     bodies_->addWidget(historyList_);
     page->addWidget(bodies_, 1);

@@ -113,9 +113,12 @@ private:
     EasyRefresher *refresher_ = nullptr;
 };
 
-// The history's card, one height for every entry so a long history can be built row by row.
+// The history's card, one height for every entry so a long history can be built row by row. It
+// carries no sheet of its own: it is drawn by the sheet of the list makeHistoryList gives.
 constexpr int kHistoryCardHeight = 68;
 QWidget *historyCard(const PlatformNotification &notification, std::function<void()> onTap, QWidget *parent = nullptr);
+// The history's list: rows of kHistoryCardHeight under the one sheet its cards are drawn by.
+NotificationHubList *makeHistoryList(QWidget *parent);
 
 // A history card's second line: target, estimate, delivered count and the card's date.
 QString historySubtitle(const PlatformNotification &notification);
