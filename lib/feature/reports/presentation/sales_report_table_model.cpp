@@ -268,8 +268,8 @@ void SalesReportCellDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     const auto &c = reportTabColors();
     const QRect cell = option.rect;
     painter->save();
-    painter->setPen(c.outlineVariant);
-    painter->drawLine(cell.bottomLeft(), cell.bottomRight());
+    // The rule under the cell, the pixels a one-point line draws, as a plain fill.
+    painter->fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1), c.outlineVariant);
     const QRect inner = cell.adjusted(d::kCellPadding, 2, -d::kCellPadding, -2);
     const int column = index.column();
     const QString text = index.data().toString();
