@@ -16,8 +16,8 @@ bool isAscii(QStringView text) {
 // `text` lowered equals `lowered`. ASCII, what the server sends, is compared in place: a report
 // asks this several times of each of its records.
 bool lowersTo(QStringView text, QStringView lowered) {
-    if (isAscii(text) && isAscii(lowered)) return text.compare(lowered, Qt::CaseInsensitive) == 0;
-    return text.toString().toLower() == lowered;
+    if (!isAscii(text) || !isAscii(lowered)) return text.toString().toLower() == lowered;
+    return text.size() == lowered.size() && text.compare(lowered, Qt::CaseInsensitive) == 0;
 }
 
 QStringView viewOf(const std::optional<QString> &text) { return text ? QStringView(*text) : QStringView(); }
