@@ -278,7 +278,7 @@ void SalesReportCellDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     case SalesReportTableModel::channel:
     case SalesReportTableModel::status:
         if (const auto badge = model->badgeAt(index.row(), column)) {
-            paintReportBadge(*painter, inner, *badge, reportBadgeFont(option.font));
+            paintBadge(*painter, inner, *badge, reportBadgeFont(option.font));
         } else {
             painter->setFont(d::smallFont(option.font));
             painter->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, text);
@@ -307,6 +307,26 @@ void SalesReportCellDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     }
     }
     painter->restore();
+}
+
+void SalesReportCellDelegate::paintBadge(QPainter &painter, const QRect &cell, const ReportBadgeLook &look,
+                                         const QFont &font) const {
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QString key = look.text + u'\n' + look.fill.name(QColor::HexArgb) + look.ink.name(QColor::HexArgb) + font.key() +
+                        QStringLiteral("\n%1x%2@%3").arg(cell.width()).arg(cell.height()).arg(ratio);
+    auto found = badges_.constFind(key);
+    if (found == badges_.constEnd()) {
+        // Resized columns and another language make other pictures; the old ones go in a while.
+        if (badges_.size() >= 64) badges_.clear();
+        QPixmap picture(cell.size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter onPicture(&picture);
+        paintReportBadge(onPicture, QRect(QPoint(0, 0), cell.size()), look, font);
+        onPicture.end();
+        found = badges_.insert(key, picture);
+    }
+    painter.drawPixmap(cell.topLeft(), *found);
 }
 
 } // namespace reports

@@ -5,7 +5,9 @@
 
 #include <QAbstractTableModel>
 #include <QFont>
+#include <QHash>
 #include <QList>
+#include <QPixmap>
 #include <QString>
 #include <QStyledItemDelegate>
 #include <QVector>
@@ -67,6 +69,12 @@ class SalesReportCellDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    // A badge is drawn into a picture once and copied into each cell that shows it: the table
+    // shows a few kinds in every row of every frame.
+    void paintBadge(QPainter &painter, const QRect &cell, const ReportBadgeLook &look, const QFont &font) const;
+    mutable QHash<QString, QPixmap> badges_;
 };
 
 } // namespace reports
