@@ -260,7 +260,7 @@ void BM_SalesTabExportStates(benchmark::State &state) {
     resetPeakMemory();
     const double seconds = timed(state, [&] {
         auto exporting = window.cubit->exportData(path, QStringLiteral("csv"));
-        while (window.cubit->state().status != reports::ReportStatus::loaded) QCoreApplication::processEvents();
+        while (window.cubit->state().status != reports::ReportStatus::loaded) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     });
     state.counters["frames_per_run"] = double(window.frames) / double(state.iterations());
     // What the tab adds to the file's own cost, in floors.

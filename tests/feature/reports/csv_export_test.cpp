@@ -1,6 +1,8 @@
 #include "export_fixtures.h"
 
+#include "core/utils/money_formatter.h"
 #include "feature/reports/data/services/data_export_service.h"
+#include "feature/reports/data/services/sales_export_accounting.h"
 #include "feature/reports/data/services/report_export_sheets.h"
 #include "support/async.h"
 #include "support/local_time_zone.h"
@@ -137,6 +139,25 @@ TEST(CsvExportTest, TableStartsWithTheByteOrderMarkAndEndsEveryLineWithALineFeed
     EXPECT_EQ(bytes, QByteArray("\xEF\xBB\xBFName,Qty\n\"") + QStringLiteral("កាហ្វេ").toUtf8() +
                          QByteArray("\",2\n\"a,b\",-3\n"));
     EXPECT_EQ(DataExportService::buildCsv({QStringLiteral("Name")}, {}).toUtf8(), QByteArray("\xEF\xBB\xBFName\n"));
+}
+
+// A table's amount texts are kept as they are made: amounts met again, amounts past what is kept,
+// signed zeros and NaN all read as the formatter writes them.
+TEST(CsvExportTest, AmountTextsReadAsTheFormatterWritesThemHoweverOftenTheyRepeat) {
+    for (const auto amounts : {sheets::Amounts::plain, sheets::Amounts::grouped}) {
+        SCOPED_TRACE(int(amounts));
+        const auto written = [amounts](double value) {
+            return amounts == sheets::Amounts::plain ? reports::money(value) : MoneyFormatter::formatNumber(value, 2);
+        };
+        const auto money = sheets::moneyFor(amounts);
+        for (int pass = 0; pass < 2; ++pass)
+            for (int n = -6000; n <= 6000; ++n) {
+                const double value = n * 1.005;  // ties and binary noise, thousands both ways
+                ASSERT_EQ(money(value), written(value)) << value;
+            }
+        for (const double value : {0.0, -0.0, -0.004, qQNaN(), qQNaN(), qInf()}) EXPECT_EQ(money(value), written(value));
+        EXPECT_EQ(money(-0.0), QStringLiteral("0.00"));
+    }
 }
 
 class FinancialExportTest : public ::testing::Test {

@@ -38,6 +38,9 @@ TEST(SalesAccountingTest, EarnedAndRefundedFollowTheChannelsOwnStatuses) {
         {sale("pos", "voided", "", 10), false, false},
         {sale("pos", "completed", "refunded", 10), true, false},
         {sale("ONLINE", "Completed", "Paid", 10), true, false},
+        // Statuses are compared lowered, not case-folded: a long s is no "s".
+        {sale("online", "po\u017Fted", "", 10), false, false},
+        {sale("P\u00D6S", "completed", "", 10), true, false},
         {sale("", "completed", "", 10), true, false},  // treated like a counter sale
     };
     for (const Case &c : cases) {

@@ -164,14 +164,17 @@ void ReportBottomBar::render() {
                                {{QStringLiteral("shown"), QString::number(inputs_.shownCount)},
                                 {QStringLiteral("total"), QString::number(inputs_.totalCount)}}));
 
-    // The button keeps the width of its text while the indicator stands in for it.
+    // The button keeps the width of its text while the indicator stands in for it; a hidden one
+    // is measured when it shows.
     const QString loadMoreText = i18n(QStringLiteral("reports.common.load_more"));
     loadMore_->setText(loadMoreText);
-    const QIcon turning = loadMore_->icon();
-    loadMore_->setIcon(QIcon());
-    loadMore_->setMinimumWidth(0);
-    loadMore_->setMinimumWidth(loadMore_->sizeHint().width());
-    loadMore_->setIcon(turning);
+    if (inputs_.hasMore) {
+        const QIcon turning = loadMore_->icon();
+        loadMore_->setIcon(QIcon());
+        loadMore_->setMinimumWidth(0);
+        loadMore_->setMinimumWidth(loadMore_->sizeHint().width());
+        loadMore_->setIcon(turning);
+    }
     if (inputs_.isLoadingMore) loadMore_->setText(QString());
     detail::setBusy(loadMore_, loadMore_->findChild<QVariantAnimation *>(QStringLiteral("reportLoadMoreTurn")),
                     inputs_.isLoadingMore, QIcon());
@@ -181,14 +184,20 @@ void ReportBottomBar::render() {
     cancelExport_->setText(i18n(QStringLiteral("common.cancel")));
     // The file is built in one go: its bar only shows that it is under way.
     cancelExport_->setVisible(reading || building);
+    // A progress bar repaints at once when its value moves: it is hidden before and shown after.
+    if (!reading && !building) exportProgress_->setVisible(false);
     exportProgress_->setRange(0, building ? 0 : std::max(inputs_.exportTotal, 1));
     exportProgress_->setValue(building ? 0 : std::min(inputs_.exportRead, inputs_.exportTotal));
-    exportProgress_->setVisible(reading || building);
+    if (reading || building) exportProgress_->setVisible(true);
 
     export_->setText(i18n(QStringLiteral("reports.common.export")));
     const QColor exportInk = inputs_.exportDisabled ? detail::colors().onSurfaceVariant : detail::colors().onPrimaryContainer;
+    if (exportIcon_.isNull() || exportInk != exportInk_) {
+        exportInk_ = exportInk;
+        exportIcon_ = materialGlyphIcon(detail::kDownloadGlyph, exportInk, detail::kSpinnerSize);
+    }
     detail::setBusy(export_, export_->findChild<QVariantAnimation *>(QStringLiteral("reportExportTurn")),
-                    inputs_.isExporting, materialGlyphIcon(detail::kDownloadGlyph, exportInk, detail::kSpinnerSize));
+                    inputs_.isExporting, exportIcon_);
     export_->setEnabled(!inputs_.exportDisabled);
 }
 

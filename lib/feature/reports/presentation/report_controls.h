@@ -3,8 +3,10 @@
 #include "feature/reports/domain/entities/report_entities.h"
 
 #include <QChar>
+#include <QColor>
 #include <QFont>
 #include <QFrame>
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 
@@ -75,6 +77,9 @@ private:
     QProgressBar *exportProgress_ = nullptr;
     BusySpinner *exportSpinner_ = nullptr;
     PermissionGuard *exportGuard_ = nullptr;
+    // The export button's idle icon in the ink it was drawn in: drawn again only for another ink.
+    QColor exportInk_;
+    QIcon exportIcon_;
 };
 
 // One figure of a summary strip: a small muted label above the value in bold.

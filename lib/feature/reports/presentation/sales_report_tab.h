@@ -1,20 +1,17 @@
 #pragma once
 
-#include "feature/reports/presentation/report_badges.h"
 #include "feature/reports/presentation/report_states.h"
+#include "feature/reports/presentation/sales_report_table_model.h"
 #include "shared/date_range.h"
 
-#include <QAbstractTableModel>
 #include <QList>
 #include <QString>
-#include <QVector>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 class EasyRefreshController;
 class EasyRefresher;
@@ -33,45 +30,6 @@ namespace reports {
 
 class ReportBottomBar;
 class SalesReportCubit;
-
-// The sales rows as the table shows them, their texts made once per list (and per language).
-class SalesReportTableModel final : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    enum Column { reference, channel, date, subtotal, discount, tax, total, payment, status, columnCount_ };
-
-    explicit SalesReportTableModel(QObject *parent = nullptr);
-
-    void setRecords(const QList<SalesReportRecord> &records);
-    // Dates and headings again in the interface language.
-    void retranslate();
-    static bool isNumeric(int column);
-    // The pill of a channel or status cell; none for a status cell without status ("—").
-    std::optional<ReportBadgeLook> badgeAt(int row, int column) const;
-    // A discount above zero: shown with "-" in dark orange.
-    bool isDiscounted(int row) const;
-    // Widths that hold the column's texts: the widest candidates of each column are measured, the
-    // reference kept to 160 and the payment to 100.
-    QVector<int> contentWidths(const QFont &font) const;
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-private:
-    struct Row {
-        QString cells[columnCount_];
-        ReportBadgeLook channelBadge;
-        std::optional<ReportBadgeLook> statusBadge;
-        bool discounted = false;
-    };
-    // A row's texts are made when it is first asked for: a view asks only for the rows it shows.
-    const Row &rowAt(int row) const;
-
-    QList<SalesReportRecord> records_;
-    mutable std::vector<std::optional<Row>> rows_;
-};
 
 // The sales of one month or range, one channel or both, narrowed by status: the filter panel,
 // five accounting figures, the table of sales, the footer and the export. It owns no data.

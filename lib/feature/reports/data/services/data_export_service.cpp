@@ -10,6 +10,7 @@
 #include "feature/reports/data/services/report_pdf_layout.h"
 #include "feature/reports/data/services/sales_export_accounting.h"
 
+#include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 
@@ -52,12 +53,42 @@ bool startsFormula(const QString &text) {
 // `decimals` fraction digits, ties away from zero, no grouping.
 QString fixed(double value, int decimals) { return MoneyFormatter::formatNumber(value, decimals).remove(u','); }
 
-QString line(const QStringList &cells) {
+// A code unit of the Khmer block: no half of a surrogate pair falls in it, so units stand for
+// code points here.
+bool isKhmerUnit(char16_t unit) { return unit >= 0x1780 && unit <= 0x17FF; }
+
+// `text` as one comma-separated field at the end of `out`, written in place: a file holds
+// hundreds of thousands of them.
+void appendCell(QString &out, const QString &text) {
+    const bool guard = startsFormula(text);
+    const bool quote = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t unit = c.unicode();
+        return unit == u',' || unit == u'"' || unit == u'\n' || unit == u'\r' || isKhmerUnit(unit);
+    });
+    if (!quote) {
+        if (guard) out += u'\'';
+        out += text;
+        return;
+    }
+    out += u'"';
+    if (guard) out += u'\'';
+    const QStringView view(text);
+    qsizetype from = 0;
+    for (qsizetype at; (at = view.indexOf(u'"', from)) >= 0; from = at + 1) {
+        out += view.mid(from, at + 1 - from);
+        out += u'"';
+    }
+    out += view.mid(from);
+    out += u'"';
+}
+
+void appendLine(QString &out, const QStringList &cells) {
     throwIfExportCancelled();
-    QStringList out;
-    out.reserve(cells.size());
-    for (const QString &c : cells) out << DataExportService::cell(c);
-    return out.join(u',') + u'\n';
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i > 0) out += u',';
+        appendCell(out, cells.at(i));
+    }
+    out += u'\n';
 }
 
 // A figure of the sales summary: a count or an amount.
@@ -149,25 +180,19 @@ void DataExportService::prepare(const QString &format) {
 }
 
 bool DataExportService::containsKhmer(const QString &text) {
-    // By code point: surrogate pairs are joined before the range test.
-    const QList<uint> codePoints = text.toUcs4();
-    return std::any_of(codePoints.cbegin(), codePoints.cend(), [](uint c) { return c >= 0x1780 && c <= 0x17FF; });
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return data_export_detail::isKhmerUnit(c.unicode()); });
 }
 
 QString DataExportService::cell(const QString &text) {
-    const QString guarded = data_export_detail::startsFormula(text) ? u'\'' + text : text;
-    const bool quote = guarded.contains(u',') || guarded.contains(u'"') || guarded.contains(u'\n') ||
-                       guarded.contains(u'\r') || containsKhmer(guarded);
-    if (!quote) return guarded;
-    QString doubled = guarded;
-    doubled.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + doubled + u'"';
+    QString out;
+    data_export_detail::appendCell(out, text);
+    return out;
 }
 
 QString DataExportService::buildCsv(const QStringList &headers, const QList<QStringList> &rows) {
     QString out(data_export_detail::kBom);
-    out += data_export_detail::line(headers);
-    for (const QStringList &row : rows) out += data_export_detail::line(row);
+    data_export_detail::appendLine(out, headers);
+    for (const QStringList &row : rows) data_export_detail::appendLine(out, row);
     return out;
 }
 
@@ -180,8 +205,17 @@ Amounts amountsFor(const QString &format) {
 }
 
 std::function<QString(double)> moneyFor(Amounts amounts) {
-    if (amounts == Amounts::grouped) return [](double value) { return MoneyFormatter::formatNumber(value, 2); };
-    return [](double value) { return reports::money(value); };
+    // A table's amounts repeat (prices, and the zero discounts, taxes and fees of most rows):
+    // each distinct one is formatted once, up to a bound on what is kept.
+    constexpr qsizetype kKept = 4096;
+    auto texts = std::make_shared<QHash<double, QString>>();
+    return [amounts, texts](double value) {
+        if (const auto known = texts->constFind(value); known != texts->constEnd()) return *known;
+        QString text = amounts == Amounts::grouped ? MoneyFormatter::formatNumber(value, 2) : reports::money(value);
+        // NaN equals nothing and would only fill the table.
+        if (texts->size() < kKept && std::isfinite(value)) texts->insert(value, text);
+        return text;
+    };
 }
 
 std::function<QString(const QString &)> localWhen() {
@@ -301,6 +335,15 @@ QStringList salesHeaders() {
             QStringLiteral("Payment Status"), QStringLiteral("Earned")};
 }
 
+template <class Money>
+QStringList salesTextRow(const SalesReportRecord &r, const Money &money, export_texts::LocalDates &dates) {
+    const auto f = data_export_detail::figuresOf(r);
+    return {r.referenceNumber, r.channel, dates.shortDate(r.date), money(r.subtotal),
+            money(r.discountAmount), money(f.netSales), money(r.taxAmount), money(r.totalAmount),
+            money(f.platformFee), money(f.sellerPayout), f.payment, r.orderStatus.value_or(QString()),
+            r.paymentStatus.value_or(QString()), f.recognized};
+}
+
 QList<QStringList> salesTextRows(const QList<SalesReportRecord> &records, Amounts amounts) {
     const auto money = moneyFor(amounts);
     export_texts::LocalDates dates;
@@ -308,11 +351,7 @@ QList<QStringList> salesTextRows(const QList<SalesReportRecord> &records, Amount
     rows.reserve(records.size());
     for (const SalesReportRecord &r : records) {
         throwIfExportCancelled();
-        const auto f = data_export_detail::figuresOf(r);
-        rows.append({r.referenceNumber, r.channel, dates.shortDate(r.date), money(r.subtotal),
-                     money(r.discountAmount), money(f.netSales), money(r.taxAmount), money(r.totalAmount),
-                     money(f.platformFee), money(f.sellerPayout), f.payment, r.orderStatus.value_or(QString()),
-                     r.paymentStatus.value_or(QString()), f.recognized});
+        rows.append(salesTextRow(r, money, dates));
     }
     return rows;
 }
@@ -329,8 +368,12 @@ QString salesCsv(const QString &periodLabel, const QList<SalesReportRecord> &rec
     out += section(QStringLiteral("CHANNEL — ONLINE"), data_export_detail::channelMetrics(summary.online));
     out += section(QStringLiteral("CHANNEL — POS"), data_export_detail::channelMetrics(summary.pos));
     out += QStringLiteral("TRANSACTION DETAIL\n");
-    out += data_export_detail::line(salesHeaders());
-    for (const QStringList &row : salesTextRows(records)) out += data_export_detail::line(row);
+    data_export_detail::appendLine(out, salesHeaders());
+    // Row by row into the text: no table of every row's cells is held beside it.
+    out.reserve(out.size() + records.size() * 128);
+    export_texts::LocalDates dates;
+    const auto money = moneyFor(Amounts::plain);
+    for (const SalesReportRecord &r : records) data_export_detail::appendLine(out, salesTextRow(r, money, dates));
     return out;
 }
 

@@ -29,7 +29,8 @@ struct TextTable {
 // How amounts read in text rows: plain in comma-separated files, thousands grouped in PDFs.
 enum class Amounts { plain, grouped };
 Amounts amountsFor(const QString &format);
-// The amount text of one style: "1234.50" or "1,234.50".
+// The amount text of one style: "1234.50" or "1,234.50". One function serves one table: it keeps
+// the texts it has made.
 std::function<QString(double)> moneyFor(Amounts amounts);
 // A moment in local time, "14/03/2025 09:05", in every file as on the screens; one file's dates
 // share one reading of the zone.

@@ -2,14 +2,27 @@
 
 #include "core/utils/money_formatter.h"
 
+#include <algorithm>
+
 namespace reports {
 
 namespace {
 namespace sales_accounting_detail {
 
-QString lowered(const std::optional<QString> &text) { return text.value_or(QString()).toLower(); }
+bool isAscii(QStringView text) {
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
 
-bool isOnline(const SalesReportRecord &record) { return record.channel.toLower() == QLatin1String("online"); }
+// `text` lowered equals `lowered`. ASCII, what the server sends, is compared in place: a report
+// asks this several times of each of its records.
+bool lowersTo(QStringView text, QStringView lowered) {
+    if (!isAscii(text) || !isAscii(lowered)) return text.toString().toLower() == lowered;
+    return text.size() == lowered.size() && text.compare(lowered, Qt::CaseInsensitive) == 0;
+}
+
+QStringView viewOf(const std::optional<QString> &text) { return text ? QStringView(*text) : QStringView(); }
+
+bool isOnline(const SalesReportRecord &record) { return lowersTo(record.channel, u"online"); }
 
 double cents(double value) { return MoneyFormatter::roundTo(value, 2); }
 
@@ -17,19 +30,19 @@ double cents(double value) { return MoneyFormatter::roundTo(value, 2); }
 } // namespace
 
 bool isSalesEarned(const SalesReportRecord &record) {
-    const QString order = sales_accounting_detail::lowered(record.orderStatus);
+    using sales_accounting_detail::lowersTo;
+    const QStringView order = sales_accounting_detail::viewOf(record.orderStatus);
     if (sales_accounting_detail::isOnline(record)) {
-        const bool counted = order == QLatin1String("completed") || order == QLatin1String("partially_shipped") ||
-                             order == QLatin1String("posted");
-        return counted && sales_accounting_detail::lowered(record.paymentStatus) != QLatin1String("refunded");
+        const bool counted = lowersTo(order, u"completed") || lowersTo(order, u"partially_shipped") ||
+                             lowersTo(order, u"posted");
+        return counted && !lowersTo(sales_accounting_detail::viewOf(record.paymentStatus), u"refunded");
     }
-    return order == QLatin1String("completed");
+    return lowersTo(order, u"completed");
 }
 
 bool isSalesRefunded(const SalesReportRecord &record) {
-    if (sales_accounting_detail::isOnline(record))
-        return sales_accounting_detail::lowered(record.paymentStatus) == QLatin1String("refunded");
-    return sales_accounting_detail::lowered(record.orderStatus) == QLatin1String("refunded");
+    const auto &status = sales_accounting_detail::isOnline(record) ? record.paymentStatus : record.orderStatus;
+    return sales_accounting_detail::lowersTo(sales_accounting_detail::viewOf(status), u"refunded");
 }
 
 double SalesChannelFinancials::averageOrderValue() const {
@@ -42,7 +55,7 @@ SalesChannelFinancials summarizeChannel(const QList<SalesReportRecord> &records,
     SalesChannelFinancials out;
     double gross = 0, discounts = 0, tax = 0, refunds = 0, income = 0, fees = 0, payout = 0;
     for (const SalesReportRecord &record : records) {
-        if (record.channel.toLower() != wanted) continue;
+        if (!sales_accounting_detail::lowersTo(record.channel, wanted)) continue;
         ++out.transactions;
         if (isSalesRefunded(record)) {
             ++out.refundedOrders;
@@ -98,9 +111,9 @@ SalesFinancialSummary SalesFinancialSummary::fromRecords(const QList<SalesReport
 }
 
 QString money(double value) {
-    const double rounded = MoneyFormatter::roundTo(value, 2);
-    // The formatter groups thousands; export files carry plain numbers.
-    return MoneyFormatter::formatNumber(rounded, 2).remove(QLatin1Char(','));
+    // The formatter rounds to the cent itself, ties away from zero; it groups thousands, and
+    // export files carry plain numbers.
+    return MoneyFormatter::formatNumber(value, 2).remove(QLatin1Char(','));
 }
 
 } // namespace reports
