@@ -356,7 +356,7 @@ TEST_F(SalesExportTest, CsvHasTheSummarySectionsThenTheDetail) {
                              "Discounts,2.00\n"
                              "Net Sales,36.01\n"
                              "Sales Tax,1.50\n"
-                             "Refunds,5.00\n"
+                             "Refunds (not in Gross Sales),5.00\n"
                              "Net Revenue,36.01\n"
                              "Revenue Earned,37.51\n"
                              "Platform Fees,1.90\n"

@@ -107,7 +107,8 @@ QList<SummaryMetric> summaryMetrics(const Summary &s) {
         {QStringLiteral("Discounts"), s.discounts},
         {QStringLiteral("Net Sales"), s.netSales},
         {QStringLiteral("Sales Tax"), s.salesTax},
-        {QStringLiteral("Refunds"), s.refunds},
+        // Refunded sales never entered the gross: the line says so, lest a reader take it off again.
+        {QStringLiteral("Refunds (not in Gross Sales)"), s.refunds},
         {QStringLiteral("Net Revenue"), s.netRevenue},
         {QStringLiteral("Revenue Earned"), s.recognizedIncome},
         {QStringLiteral("Platform Fees"), s.platformFees},
