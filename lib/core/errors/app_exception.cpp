@@ -1,4 +1,5 @@
 #include "core/errors/app_exception.h"
+#include "core/errors/write_outcome.h"
 
 AppException::AppException(QString message_, std::optional<QString> code_, std::optional<JsonValue> details_,
                            std::optional<QString> apiMessageKey_, std::optional<QString> messageKh_)
@@ -31,4 +32,22 @@ std::optional<QString> UnknownOutcomeException::messageKey() const {
     case Seen::answerTooLarge: return QStringLiteral("error.unknown_outcome_too_large");
     }
     return QStringLiteral("error.unknown_outcome");
+}
+
+bool writeRefused(const std::exception_ptr &failure) {
+    if (!failure) return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ValidationException &) {
+        return true;
+    } catch (const NotFoundException &) {
+        return true;
+    } catch (const UnauthorizedException &) {
+        return true;
+    } catch (const ServerException &e) {
+        const int status = e.status.value_or(0);
+        return status >= 400 && status < 500 && status != 408 && status != 429;
+    } catch (...) {
+        return false;
+    }
 }

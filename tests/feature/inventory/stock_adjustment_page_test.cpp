@@ -4,6 +4,7 @@
 #include "feature/inventory/presentation/stock_adjustment_page.h"
 #include "stock_form_window.h"
 #include "support/screen_window.h"
+#include "support/shipped_texts.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -24,6 +25,7 @@ using testing_support::waitUntil;
 namespace {
 
 TEST(AdjustmentChecks, QuantityThenReasonMessages) {
+    testing_support::ShippedTextsScope texts;
     const struct {
         const char *entry;
         std::optional<QString> message;
@@ -73,6 +75,7 @@ TEST(AdjustmentBuilt, SignAsTypedReferenceAsTypedOrNone) {
 }
 
 struct StockAdjustmentPageTest : inventory_testing::StockFormWindow {
+    testing_support::ShippedTextsScope texts;
     inventory::InventoryItem record;
     std::shared_ptr<std::optional<bool>> result = std::make_shared<std::optional<bool>>();
     StockAdjustmentPage *page = nullptr;
@@ -150,6 +153,46 @@ TEST_F(StockAdjustmentPageTest, ARefusedAdjustmentShowsWhyAndKeepsTheForm) {
     EXPECT_FALSE(result->has_value());
     EXPECT_EQ(page->form()->quantityField()->text(), tooMany);
     EXPECT_EQ(quantityNow(), record.quantity);
+    // A refusal made nothing: the form says nothing of an unknown outcome, and a changed
+    // adjustment goes without a question.
+    EXPECT_FALSE(page->form()->outcomeNotice()->isVisibleTo(page->form()));
+    QLineEdit *quantity = page->form()->quantityField()->lineEdit();
+    testing_support::retypeKeyByKey(quantity, QStringLiteral("-1"));
+    confirm();
+    ASSERT_TRUE(waitUntil([&] { return result->has_value(); }));
+    EXPECT_TRUE(**result);
+    EXPECT_EQ(openSheet(QStringLiteral("AdjustAgainDialog")), nullptr);
+    EXPECT_EQ(adjustmentBodies().size(), 2);
+    EXPECT_EQ(quantityNow(), record.quantity - 1);
+}
+
+// A switch of language with the form open says every text of it again, a message under a field
+// too, and keeps what was typed and the type chosen.
+TEST_F(StockAdjustmentPageTest, TheOpenFormFollowsALanguageSwitch) {
+    auto *form = page->form();
+    fill(AdjustmentType::damage, QStringLiteral("-4"), QStringLiteral("short"));
+    confirm();
+    ASSERT_EQ(form->reasonField()->errorText(), QStringLiteral("Min 10 chars required"));
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    const QString khmerError = i18n(QStringLiteral("stock_move.adjustment.errors.reason_too_short"));
+    ASSERT_NE(khmerError, QStringLiteral("Min 10 chars required"));
+    EXPECT_TRUE(waitUntil([&] { return form->reasonField()->errorText() == khmerError; }));
+    EXPECT_TRUE(hasText(page, i18n(QStringLiteral("stock_move.adjustment.title"))));
+    EXPECT_TRUE(hasText(page, i18n(QStringLiteral("stock_move.adjustment.type"))));
+    EXPECT_TRUE(hasText(page, i18n(QStringLiteral("stock_move.adjustment.quantity_hint"))));
+    EXPECT_EQ(form->quantityField()->label(), i18n(QStringLiteral("stock_move.adjustment.quantity")));
+    EXPECT_EQ(form->reasonField()->label(), i18n(QStringLiteral("stock_move.adjustment.reason")));
+    EXPECT_EQ(form->referenceField()->label(), i18n(QStringLiteral("stock_move.adjustment.reference")));
+    EXPECT_EQ(form->confirmButton()->text(), i18n(QStringLiteral("stock_move.adjustment.confirm")));
+    EXPECT_EQ(form->typeBox()->currentText(), i18n(QStringLiteral("stock_move.adjustment.types.damage")));
+    EXPECT_EQ(form->typeBox()->currentText(), QStringLiteral("ខូចខាត"));
+    EXPECT_EQ(form->quantityField()->text(), QStringLiteral("-4"));
+    EXPECT_EQ(form->reasonField()->text(), QStringLiteral("short"));
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    EXPECT_TRUE(waitUntil([&] { return form->typeBox()->currentText() == QStringLiteral("DAMAGE"); }));
+    EXPECT_EQ(form->reasonField()->errorText(), QStringLiteral("Min 10 chars required"));
+    EXPECT_TRUE(hasText(page, QStringLiteral("Stock Adjustment")));
+    EXPECT_TRUE(adjustmentBodies().isEmpty());
 }
 
 TEST_F(StockAdjustmentPageTest, InvalidEntriesAreShownUnderTheFieldsAndNothingIsSent) {

@@ -109,6 +109,13 @@ struct StockMovesTest : inventory_testing::StockFormWindow {
         sl.registerSingleton<inventory::InventoryRepository>(
             std::make_shared<InventoryRepositoryImpl>(std::make_shared<ApiClient>(session, config)));
     }
+    // The question before a changed adjustment after a lost answer, answered "record new".
+    void recordAsNew() {
+        ASSERT_TRUE(waitUntil([&] { return openSheet(QStringLiteral("AdjustAgainDialog")) != nullptr; }));
+        auto *record = openSheet(QStringLiteral("AdjustAgainDialog"))->findChild<QPushButton *>(QStringLiteral("adjustAgainRecord"));
+        ASSERT_NE(record, nullptr);
+        QTest::mouseClick(record, Qt::LeftButton);
+    }
     std::vector<Json> bodiesOf(const QString &suffix) const {
         std::vector<Json> bodies;
         for (const auto &r : standin.requests())
@@ -296,6 +303,7 @@ TEST_F(StockMovesTest, AnAdjustmentWhoseAnswerWasLostIsRecordedOnceWhenConfirmed
     StockAdjustmentForm *form = page->form();
     const auto confirmAfterLoss = [&](std::size_t sent) {
         QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+        if (sent > 1) recordAsNew();
         ASSERT_TRUE(waitUntil([&] { return adjustments().size() == sent && form->confirmButton()->isEnabled(); }));
         EXPECT_TRUE(toastShown(lost));
         EXPECT_FALSE(recorded.has_value());
@@ -326,6 +334,72 @@ TEST_F(StockMovesTest, AnAdjustmentWhoseAnswerWasLostIsRecordedOnceWhenConfirmed
     EXPECT_EQ(keys[2], keys[1]) << "the retry is the same request";
     EXPECT_EQ(bodies[2], bodies[1]) << "with the time of its first press";
     EXPECT_EQ(bodies[1].at("quantity_change"), -2);
+}
+
+// After a lost answer the form itself says the adjustment may have been recorded, under Confirm
+// so the button stays where it was; a changed adjustment is asked about first, in words that
+// follow the language, and goes under a key of its own only when the person says so.
+TEST_F(StockMovesTest, AChangedAdjustmentAfterALostAnswerIsAskedAboutFirst) {
+    testing_support::ShippedTextsScope texts;
+    testing_support::ResettingProxy proxy(standin.port(), 1);
+    stockMovesThrough(proxy.baseUrl());
+    const InventoryItem item = record();
+    const auto adjustments = [&] { return bodiesOf(QStringLiteral("inventory/adjustments")); };
+    const auto question = [&] { return openSheet(QStringLiteral("AdjustAgainDialog")); };
+
+    std::optional<bool> recorded;
+    auto *page = open<StockAdjustmentPage>(StockAction::adjustment, item, recorded);
+    ASSERT_NE(page, nullptr);
+    StockAdjustmentForm *form = page->form();
+    QLabel *notice = form->outcomeNotice();
+    EXPECT_FALSE(notice->isVisibleTo(form));
+    typeInto(form->quantityField(), QStringLiteral("-1"));
+    typeInto(form->reasonField(), QStringLiteral("Dropped on the floor"));
+    QWidget *window = form->window();
+    const QPoint aimed = form->confirmButton()->mapTo(window, form->confirmButton()->rect().center());
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return proxy.resetCount() == 1 && form->confirmButton()->isEnabled(); }));
+    ASSERT_TRUE(waitUntil([&] { return notice->isVisibleTo(form); }));
+    EXPECT_TRUE(notice->text().contains(i18n(QStringLiteral("stock_move.adjustment.outcome_unknown"))));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_EQ(form->confirmButton()->mapTo(window, form->confirmButton()->rect().center()), aimed);
+
+    // Changed, and pressed where Confirm stood: asked first, nothing sent; put aside, the form
+    // still says what happened.
+    typeInto(form->quantityField(), QStringLiteral("-2"));
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton, {}, form->confirmButton()->mapFrom(window, aimed));
+    ASSERT_TRUE(waitUntil([&] { return question() != nullptr; }));
+    auto *message = question()->findChild<QLabel *>(QStringLiteral("message"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), QStringLiteral("The last adjustment may have been recorded. Check the stock history before "
+                                              "you adjust again. Record \u22122 as a new adjustment?"));
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    const QString khmer = i18n(QStringLiteral("stock_move.adjustment.again_body"), {{"quantity", QStringLiteral("\u22122")}});
+    EXPECT_TRUE(waitUntil([&] { return message->text() == khmer; })) << message->text().toStdString();
+    EXPECT_EQ(question()->findChild<QPushButton *>(QStringLiteral("adjustAgainRecord"))->text(),
+              i18n(QStringLiteral("stock_move.adjustment.record_new")));
+    EXPECT_TRUE(notice->text().contains(i18n(QStringLiteral("stock_move.adjustment.outcome_unknown"))));
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    ASSERT_TRUE(waitUntil([&] { return message->text().startsWith(QLatin1String("The last adjustment")); }));
+    QTest::mouseClick(question()->findChild<QPushButton *>(QStringLiteral("adjustAgainCancel")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return question() == nullptr; }));
+    EXPECT_EQ(adjustments().size(), 1u);
+    EXPECT_TRUE(notice->isVisibleTo(form));
+
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    recordAsNew();
+    ASSERT_TRUE(waitUntil([&] { return recorded.has_value(); }));
+    EXPECT_TRUE(*recorded);
+    const auto bodies = adjustments();
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[1].at("quantity_change"), -2);
+    QStringList keys;
+    for (const auto &r : standin.requests())
+        if (r.method == QLatin1String("POST") && r.path.endsWith(QLatin1String("inventory/adjustments")))
+            keys << r.headers.value(QStringLiteral("idempotency-key"));
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_NE(keys[1], keys[0]) << "a changed adjustment is another request";
+    EXPECT_EQ(onHand(), item.quantity - 3) << "both recorded, as the person chose";
 }
 
 TEST_F(StockMovesTest, StockOutSendsTheReasonAndShowsTheRefusalOfTooMuch) {

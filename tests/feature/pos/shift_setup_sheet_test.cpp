@@ -10,6 +10,9 @@
 #include "feature/pos/presentation/selling/currency_amount_field.h"
 #include "feature/pos/presentation/shift/shift_setup_sheet.h"
 
+#include "support/resetting_proxy.h"
+#include "support/screen_pages.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -244,15 +247,71 @@ TEST_F(ShiftSetupSheetTest, ARefusedOpenShowsTheFailureAndKeepsTheForm) {
     content->select(1);
     ASSERT_TRUE(waitUntil([&] { return content->amountField() != nullptr; }));
     QTest::keyClicks(content->amountField()->lineEdit(), QStringLiteral("20500"));
+    standin.clearRequests();
     content->submit();
     ASSERT_TRUE(waitUntil([&] { return content->error().has_value(); }));
     EXPECT_FALSE(content->isBusy());
     EXPECT_TRUE(content->findChild<QLabel *>(QStringLiteral("shiftSetupError"))->isVisibleTo(content));
     EXPECT_EQ(content->amountField()->lineEdit()->text(), QStringLiteral("20500"));
     EXPECT_FALSE(session().posShift().has_value());
+    // Another cashier's shift is no shift of this one's: the refusal stays, in the server's words.
+    EXPECT_EQ(*content->error(), QStringLiteral("Terminal %1 already has an open shift").arg(content->selected()->terminal.name));
+    EXPECT_EQ(standin.requestCount(QStringLiteral("pos/shifts/current")), 1);
     // A second tap asks again.
     content->submit();
     ASSERT_TRUE(waitUntil([&] { return standin.requestCount(QStringLiteral("pos/shifts/open")) == 2; }));
+}
+
+// The open shifts the stand-in holds on a terminal.
+std::vector<Json> openShiftsOn(standin::DocumentStore &documents, const QString &terminalId) {
+    std::vector<Json> open;
+    for (const Json &shift : documents.findBy(QStringLiteral("pos_shifts"), QStringLiteral("terminal_id"), Json(terminalId.toStdString())))
+        if (shift.value("status", std::string()) == "open") open.push_back(shift);
+    return open;
+}
+
+// The sheet against the stand-in behind a proxy that loses the answer to the first shift open.
+class ShiftOpenAnswerLost : public ShiftSetupSheetTest {
+protected:
+    QUrl apiBaseUrl() override { return proxy.baseUrl(); }
+    testing_support::ResettingProxy proxy{standin.port(), 1, "POST /api/v1/pos/shifts/open"};
+};
+
+// The shift was opened and its answer lost: the sheet says the outcome is unknown. Pressed again,
+// the server's "already open" names this cashier's shift on the terminal, which is the shift asked
+// for: the counter takes it up as a resume and says so, and no second shift is opened.
+TEST_F(ShiftOpenAnswerLost, OpenPressedAgainTakesUpTheShiftTheLostAnswerOpened) {
+    const QString lost = testing_support::lostAnswerWords(standin.port());
+    testing_support::ShownMessageLog shown;
+    auto *content = openContent();
+    ASSERT_NE(content, nullptr);
+    content->select(0);
+    ASSERT_TRUE(waitUntil([&] { return content->amountField() != nullptr; }));
+    const QString terminalName = content->selected()->terminal.name;
+    auto *field = content->amountField();
+    ASSERT_TRUE(waitUntil([&] { return field->inputCurrency() == SupportedCurrency::khr; }));
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("41,000"));  // $10 at 4,100
+    QTest::mouseClick(content->findChild<QPushButton *>(QStringLiteral("shiftSetupAction")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return content->error().has_value() && !content->isBusy(); }));
+    EXPECT_EQ(proxy.resetCount(), 1);
+    EXPECT_EQ(*content->error(), lost);
+    const auto stored = openShiftsOn(documents(), ppTerminal(1));
+    ASSERT_EQ(stored.size(), 1u) << "opened all the same";
+    EXPECT_FALSE(session().posShift().has_value());
+
+    QTest::mouseClick(content->findChild<QPushButton *>(QStringLiteral("shiftSetupAction")), Qt::LeftButton);
+    const auto answer = finished();
+    ASSERT_TRUE(answer && answer->has_value());
+    EXPECT_EQ((*answer)->id.toStdString(), stored.front().at("_id").get<std::string>());
+    EXPECT_EQ((*answer)->openingFloat, 10.0);
+    ASSERT_TRUE(session().posShift().has_value());
+    EXPECT_EQ(session().posShift()->id, (*answer)->id);
+    EXPECT_EQ(standin.requestCount(QStringLiteral("pos/shifts/open")), 2);
+    EXPECT_EQ(openShiftsOn(documents(), ppTerminal(1)).size(), 1u);
+    EXPECT_TRUE(waitUntil([&] {
+        return shown.contains(i18n(QStringLiteral("pos_shift_setup.picked_up"),
+                                   {{"terminal", terminalName}, {"amount", QStringLiteral("$10.00")}}));
+    })) << shown.texts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ShiftSetupSheetTest, AFailedLookupShowsTheFailureWithARetryNotTheOpenForm) {

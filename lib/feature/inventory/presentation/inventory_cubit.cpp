@@ -2,7 +2,9 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/error_message.h"
+#include "core/errors/write_outcome.h"
 
+#include <exception>
 #include <utility>
 
 namespace inventory {
@@ -143,23 +145,27 @@ QCoro::Task<void> InventoryCubit::submitTransfer(StockTransfer transfer) {
 QCoro::Task<void> InventoryCubit::submit(std::function<QCoro::Task<void>()> call, QString message) {
     auto self = keepAlive();
     emit(with(state(), [](InventoryState &s) { s.isSubmitting = true; }));
-    std::optional<QString> error;
+    std::exception_ptr failure;
     try {
         auto running = call();
         co_await std::move(running);
-    } catch (const std::exception &e) {
-        error = errorMessage(e);
+    } catch (...) {
+        failure = std::current_exception();
     }
     if (isClosed()) co_return;
-    if (error) {
+    if (failure) {
+        const QString words = errorMessage(failure);
+        const bool unknown = !writeRefused(failure);
         emit(with(state(), [&](InventoryState &s) {
             s.isSubmitting = false;
-            s.submitError = error;
+            s.submitError = words;
+            s.submitOutcomeUnknown = unknown;
         }));
         co_return;
     }
     emit(with(state(), [&](InventoryState &s) {
         s.isSubmitting = false;
+        s.submitOutcomeUnknown = false;
         s.submitSuccess = message;
     }));
     auto reload = loadInventory(true, std::nullopt);

@@ -23,6 +23,8 @@ struct InventoryState {
     std::optional<QString> errorMessage;
     bool isSubmitting = false;
     std::optional<QString> submitError;
+    // The failed submission got no answer the server refused it by: it may have been carried out.
+    bool submitOutcomeUnknown = false;
     std::optional<QString> submitSuccess;
 
     bool operator==(const InventoryState &) const = default;

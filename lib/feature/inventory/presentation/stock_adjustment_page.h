@@ -4,6 +4,7 @@
 #include "feature/inventory/domain/stock_requests.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -12,7 +13,9 @@
 #include <optional>
 
 class CustomTextField;
+class ModalSheet;
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 namespace inventory {
@@ -40,17 +43,28 @@ public:
     CustomTextField *reasonField() const { return reason_; }
     CustomTextField *referenceField() const { return reference_; }
     QPushButton *confirmButton() const { return confirm_; }
+    // Under Confirm, so it moves nothing under the pointer when it appears.
+    QLabel *outcomeNotice() const { return outcome_; }
 
     // While the adjustment is on its way Confirm cannot send it a second time.
     void setSubmitting(bool submitting);
     // Sends the adjustment typed. Until one was recorded, a Confirm of the same entries sends the
     // very request of the first press (its time included), so a retry after a lost answer is a
-    // repeat the server knows, not a second adjustment.
+    // repeat the server knows, not a second adjustment. Changed entries after an answer that was
+    // lost are another adjustment: the person is asked before it goes.
     void confirm();
     // The adjustment sent was recorded: the next Confirm is a new one.
     void settled() { unsettled_.reset(); }
+    // No answer came that the server refused the adjustment by: it may have been recorded. The
+    // form says so until the next adjustment goes.
+    void outcomeUnknown();
+    // The server refused the adjustment: it made nothing.
+    void refused();
 
 private:
+    void send(StockAdjustment adjustment);
+    void retranslate();
+
     InventoryItem item_;
     std::function<void(StockAdjustment)> onSubmit_;
     QComboBox *type_ = nullptr;
@@ -58,7 +72,14 @@ private:
     CustomTextField *reason_ = nullptr;
     CustomTextField *reference_ = nullptr;
     QPushButton *confirm_ = nullptr;
+    QLabel *typeLabel_ = nullptr;
+    QLabel *quantityHint_ = nullptr;
+    QLabel *outcome_ = nullptr;
     std::optional<StockAdjustment> unsettled_;
+    bool mayHaveLanded_ = false;
+    // The question before another adjustment, while it is open, and the change it names.
+    QPointer<ModalSheet> question_;
+    int questionChange_ = 0;
 };
 
 // The page of the adjustment form. It waits for the answer: a recorded adjustment says so and

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/error_message.h"
+#include "core/errors/write_outcome.h"
 #include "core/i18n/i18n.h"
 #include "core/utils/money_formatter.h"
 #include "feature/pos/domain/cents.h"
@@ -24,25 +25,16 @@ namespace {
 
 enum class Outcome { refused, conflicted, unknown };
 
-// A sale post the server refused (a 4xx other than 408 and 429) made nothing; a refusal of its
-// reference means the server holds another request under it; after anything else (no answer, a
-// server failure, a busy server) it may hold the sale.
+// A sale post the server refused made nothing; a refusal of its reference means the server holds
+// another request under it; after anything else it may hold the sale.
 Outcome outcomeOf(const std::exception_ptr &failure) {
     try {
         std::rethrow_exception(failure);
-    } catch (const ValidationException &) {
-        return Outcome::refused;
-    } catch (const NotFoundException &) {
-        return Outcome::refused;
-    } catch (const UnauthorizedException &) {
-        return Outcome::refused;
     } catch (const ServerException &e) {
         if (e.code == QStringLiteral("client_reference_conflict")) return Outcome::conflicted;
-        const int status = e.status.value_or(0);
-        return status >= 400 && status < 500 && status != 408 && status != 429 ? Outcome::refused : Outcome::unknown;
     } catch (...) {
-        return Outcome::unknown;
     }
+    return writeRefused(failure) ? Outcome::refused : Outcome::unknown;
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "core/i18n/i18n.h"
 #include "core/services/auth_service.h"
 #include "core/state/detached.h"
+#include "core/utils/money_formatter.h"
+#include "core/widgets/app_message.h"
 #include "core/widgets/modal_sheet.h"
 #include "feature/pos/domain/pos_repository.h"
 #include "feature/pos/presentation/selling/currency_amount_field.h"
@@ -49,6 +51,16 @@ QProgressBar *spinner(QWidget *parent) {
     bar->setFixedSize(24, 6);
     bar->setObjectName(QStringLiteral("progress"));
     return bar;
+}
+
+bool refusedAsAlreadyOpen(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException &e) {
+        return e.code == QStringLiteral("shift_already_open");
+    } catch (...) {
+    }
+    return false;
 }
 
 // A lookup that keeps its failure instead of raising it, so the others are still awaited.
@@ -235,18 +247,37 @@ QCoro::Task<> ShiftSetupContent::openShift() {
     error_.reset();
     render();
     auto auth = auth_;
+    auto repository = repository_;
+    const QString cashierId = cashierId_;
+    const QString terminalName = selected_->terminal.name;
     std::optional<PosShiftEntity> opened;
     std::exception_ptr failure;
     try {
-        auto opening = repository_->openShift(cashierId_, terminalId, openingFloat_);
+        auto opening = repository->openShift(cashierId, terminalId, openingFloat_);
         opened = co_await std::move(opening);
     } catch (...) {
         failure = std::current_exception();
+    }
+    // The terminal's open shift may be the one asked for, opened by a press whose answer was lost:
+    // the cashier's own is picked up as a resume; anyone else's keeps the refusal.
+    bool pickedUp = false;
+    if (failure && refusedAsAlreadyOpen(failure)) {
+        auto asking = settledLookup(repository, cashierId, terminalId);
+        const Lookup held = co_await std::move(asking);
+        if (held.shift && usableShift(*held.shift) && held.shift->cashierId == cashierId &&
+            held.shift->terminalId.trimmed() == terminalId) {
+            opened = held.shift;
+            pickedUp = true;
+        }
     }
     // A shift opened on the server is the cashier's even when the sheet has gone.
     if (opened) auth->setPosShift(*opened);
     if (!self) co_return;
     if (opened) {
+        if (pickedUp)
+            AppMessage::info(this, i18n(QStringLiteral("pos_shift_setup.picked_up"),
+                                        {{QStringLiteral("terminal"), terminalName},
+                                         {QStringLiteral("amount"), MoneyFormatter::formatUsd(opened->openingFloat)}}));
         finish(opened);
         co_return;
     }
