@@ -287,6 +287,43 @@ TEST_F(PosScreenTest, AReceiptThatDidNotPrintIsSaidUntilTheCashierActs) {
     }
 }
 
+// Nothing listens where the receipt printer should be: the drawer and the receipt say the printer
+// could not be reached, though their bounds pass while the printer manager still tries again.
+TEST_F(PosScreenTest, ARefusingPrinterIsSaidAsUnreachableNotAsSlow) {
+    ASSERT_NE(openScreen(1200, 800, {.drawerBound = std::chrono::milliseconds(1000), .receiptBound = std::chrono::milliseconds(2000)}),
+              nullptr);
+    PrinterConfig refusing = screen->printer()->state().config;
+    {
+        QTcpServer closed;  // a port nobody listens on once it is closed
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        refusing.port = closed.serverPort();
+    }
+    refusing.maxRetries = 3;
+    refusing.retryDelayMs = 2000;
+    await(screen->printer()->updateConfig(refusing));
+    screen->handleProductTap(plainProduct());
+    ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.size() == 1; }));
+    const QString unreachable = i18n(QStringLiteral("pos.receipt_notice.unreachable"),
+                                     {{QStringLiteral("printer"), QStringLiteral("127.0.0.1:%1").arg(refusing.port)}});
+    const QString drawerWords = i18n(QStringLiteral("pos.receipt_notice.drawer_failed"), {{QStringLiteral("reason"), unreachable}});
+    QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return messageShown(drawerWords); }, pos_testing::kPostPaymentTime));
+    ASSERT_TRUE(waitUntil([&] { return automationRuns == 1; }, pos_testing::kPostPaymentTime));
+    auto *notice = screen->receiptNotice();
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().endsWith(unreachable)) << notice->text().toStdString();
+    EXPECT_FALSE(notice->text().contains(QStringLiteral("within"))) << notice->text().toStdString();
+    // The reason too is said again on a language switch.
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    EXPECT_TRUE(notice->text().endsWith(i18n(QStringLiteral("pos.receipt_notice.unreachable"),
+                                             {{QStringLiteral("printer"), QStringLiteral("127.0.0.1:%1").arg(refusing.port)}})))
+        << notice->text().toStdString();
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    // The retries end on their own before the screen goes.
+    ASSERT_TRUE(waitUntil([&] { return screen->printer()->state().status == PrinterJobStatus::error; }, pos_testing::kPostPaymentTime));
+    EXPECT_EQ(printer.connectionCount(), 0);
+}
+
 TEST_F(PosScreenTest, AQrSaleFlippedToPaidRecordsOneSale) {
     ASSERT_NE(openScreen(1200, 800), nullptr);
     screen->handleProductTap(plainProduct());

@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,35 @@ TEST(ChartAxis, CompactMoneyLabelsShowThousandsWithOneDecimal) {
         {12500000, "$12,500.0k"}, {-2500, "-$2.5k"}, {-250, "-$250"},
     };
     for (const auto &[value, text] : cases) EXPECT_EQ(compactMoneyLabel(value), QString::fromUtf8(text)) << value;
+}
+
+// The revenue axis over small and large days: its labels never repeat and say their value, in
+// cents (or finer) while the grid step is below a dollar.
+TEST(RevenueTexts, AxisLabelsAreDistinctForSmallAndLargeMaxima) {
+    struct Case {
+        double largest;
+        QStringList labels;
+    };
+    const Case cases[] = {
+        {0.8, {"$0.25", "$0.50", "$0.75"}},
+        {1, {"$0.31", "$0.63", "$0.94"}},
+        {3, {"$0.94", "$1.88", "$2.81"}},
+        {0.2, {"$0.06", "$0.13", "$0.19"}},
+        {0.02, {"$0.006", "$0.013", "$0.019"}},
+        {0.01, {"$0.003", "$0.006", "$0.009"}},
+        {-0.8, {"-$0.75", "-$0.50", "-$0.25"}},
+        {8, {"$3", "$5", "$8"}},
+        {800, {"$250", "$500", "$750"}},
+        {4000, {"$1.3k", "$2.5k", "$3.8k"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.largest);
+        const ChartYScale scale = lineChartYScale({c.largest});
+        QStringList shown;
+        for (double value : chartYLabelValues(scale)) shown << revenueAxisLabel(value, scale.gridStep);
+        EXPECT_EQ(shown, c.labels) << shown.join(u' ').toStdString();
+        EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), shown.size());
+    }
 }
 
 TEST(ChartAxis, PositionsAndHitsStayFiniteForOnePointAndForValuesBelowZero) {

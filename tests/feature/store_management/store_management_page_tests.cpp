@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/custom_app_bar.h"
+#include "core/widgets/easy_refresher.h"
 #include "core/widgets/menu_placement.h"
 #include "feature/store_management/presentation/store_admin_hub_page.h"
 #include "feature/store_management/presentation/store_card.h"
@@ -17,9 +18,15 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTextLayout>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace store_management;
 
@@ -188,6 +195,80 @@ TEST_F(StoreListScreen, TheOpenListTakesKhmer) {
     useLanguage(QStringLiteral("en"));
     QCoreApplication::processEvents();
     EXPECT_EQ(page->searchField()->placeholderText(), QStringLiteral("Search stores…"));
+}
+
+namespace store_management_page_tests {
+
+QRect rectIn(QWidget *widget, QWidget *window) { return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()); }
+
+// The height of the field's text laid out in the field's font and the fonts it falls back to.
+int lineHeight(const QLineEdit *field, const QString &text) {
+    QTextLayout layout(text, field->font());
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return int(std::ceil(std::max(line.height(), qreal(QFontMetrics(field->font()).height()))));
+}
+
+} // namespace store_management_page_tests
+
+// One store found: its card says its status and KYC in the words of the filters and the
+// translations, and neither the list's refresh chip nor the search field cuts a word, in either
+// language at either width.
+TEST_F(StoreListScreen, OneStoreFoundIsSaidInFullWords) {
+    const QString previousSheet = qApp->styleSheet();
+    const QPalette previousPalette = QApplication::palette();
+    AppTheme::light().apply(*qApp);
+    for (const char *language : {"en", "km"}) {
+        for (const int width : {1280, 800}) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(width));
+            useLanguage(QStringLiteral("en"));
+            auto *page = openList({width, 800});
+            ASSERT_NE(page, nullptr);
+            QTest::keyClicks(page->searchField(), QStringLiteral("Phnom"));
+            ASSERT_TRUE(testing_support::waitUntil([&] { return page->cubit()->state().search == "Phnom"; }));
+            ASSERT_TRUE(loaded(page));
+            ASSERT_EQ(page->cards().size(), 1);
+            useLanguage(QString::fromLatin1(language));
+            QCoreApplication::processEvents();
+            auto *shown = card(page, 0);
+            ASSERT_NE(shown, nullptr);
+            ASSERT_EQ(shown->store().kycStatus, QStringLiteral("approved"));
+            auto *badge = shown->findChild<QLabel *>("storeStatus");
+            EXPECT_EQ(badge->text(), i18n(QStringLiteral("store_management.chips.active")));
+            EXPECT_EQ(badge->text(), page->chip(QStringLiteral("active"))->text());
+            const QString kyc = i18n(QStringLiteral("store_management.kyc"),
+                                     {{QStringLiteral("status"), i18n(QStringLiteral("store_management.kyc_statuses.approved"))}});
+            QStringList lines;
+            for (auto *label : shown->findChildren<QLabel *>()) lines << label->text();
+            EXPECT_TRUE(lines.contains(kyc)) << lines.join(u'|').toStdString();
+            for (const QString &line : lines) EXPECT_FALSE(line.contains(QStringLiteral("approved"))) << line.toStdString();
+
+            // The refresh chip over the list's corner leaves the badge whole.
+            ASSERT_TRUE(testing_support::waitUntil([&] { return badge->isVisible() && shown->height() > 0; }));
+            auto *refresher = page->findChild<EasyRefresher *>();
+            ASSERT_NE(refresher, nullptr);
+            ASSERT_TRUE(refresher->isChipVisible());
+            const QRect chip = rectIn(refresher->refreshChip(), host);
+            EXPECT_FALSE(chip.intersects(rectIn(badge, host)))
+                << chip.x() << "," << chip.y() << " " << chip.width() << "x" << chip.height();
+            EXPECT_FALSE(chip.intersects(rectIn(shown->statusButton(), host)));
+
+            // The field's text line, typed or hinted, fits between its padding.
+            auto *field = page->searchField();
+            QStyleOptionFrame option;
+            option.initFrom(field);
+            option.rect = field->rect();
+            option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+            const QRect text = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field) - field->textMargins();
+            for (const QString &words : {field->text(), field->placeholderText()})
+                EXPECT_GE(text.height(), lineHeight(field, words)) << words.toStdString() << ": " << text.height();
+            navigator->pop();
+        }
+    }
+    useLanguage(QStringLiteral("en"));
+    qApp->setStyleSheet(previousSheet);
+    QApplication::setPalette(previousPalette);
 }
 
 TEST_F(StoreListScreen, ScrollingToTheEndLoadsTheNextPage) {

@@ -122,6 +122,7 @@ QCoro::Task<PrintResult> PrinterManager::executeSendWithRetry(PrinterConfig conf
     const QString via = enumName(config.connectionType);
     auto adapter = adapterFor(config);
     QString lastError;
+    unreached_.reset();
     for (int k = 1; k <= attempts; ++k) {
         const bool last = k == attempts;
         bool failed = false;
@@ -131,6 +132,7 @@ QCoro::Task<PrintResult> PrinterManager::executeSendWithRetry(PrinterConfig conf
             auto checking = adapter->checkReadiness(config);
             const bool ready = co_await std::move(checking);
             if (!ready) {
+                unreached_ = config;
                 qInfo().noquote() << "[Manager] Attempt" << k << "of" << attempts << ": printer not ready on" << via;
                 if (last)
                     co_return PrintResult{.success = false,
@@ -143,6 +145,7 @@ QCoro::Task<PrintResult> PrinterManager::executeSendWithRetry(PrinterConfig conf
                 auto connecting = adapter->connect(config);
                 const bool connected = co_await std::move(connecting);
                 if (!connected) {
+                    unreached_ = config;
                     qInfo().noquote() << "[Manager] Attempt" << k << "of" << attempts << ": cannot connect via" << via;
                     if (last)
                         co_return PrintResult{.success = false,
@@ -150,6 +153,7 @@ QCoro::Task<PrintResult> PrinterManager::executeSendWithRetry(PrinterConfig conf
                                               .attempts = k};
                     failed = true;
                 } else {
+                    unreached_.reset();
                     auto sending = adapter->sendBytes(bytes);
                     co_await std::move(sending);
                     qInfo().noquote() << "[Manager] Sent" << bytes.size() << "bytes via" << via << "on attempt" << k;

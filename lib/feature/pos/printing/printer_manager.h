@@ -50,6 +50,9 @@ public:
 
     QCoro::Task<bool> checkConnectivity(PrinterConfig config);
     bool isConnectedFor(const PrinterConfig &config) const;
+    // The printer that the latest attempt of the latest job could not reach or found not ready;
+    // none once a job starts or reaches its printer. Read while a job still retries, it says why.
+    const std::optional<PrinterConfig> &unreached() const { return unreached_; }
     QCoro::Task<QList<BluetoothPrinterDevice>> scanBluetoothDevices();
 
 private:
@@ -65,6 +68,7 @@ private:
     const Drivers drivers_;
     std::shared_ptr<BluetoothLeLink> bluetoothLink_;
     Pause pause_;
+    std::optional<PrinterConfig> unreached_;
 };
 
 } // namespace pos

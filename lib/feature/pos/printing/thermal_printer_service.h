@@ -53,6 +53,8 @@ public:
     // refuses it.
     QCoro::Task<> saveConnection(PrinterConfig config);
     bool isConnected() const;
+    // The printer this service's latest job could not reach (PrinterManager::unreached).
+    std::optional<PrinterConfig> unreached() const { return manager_->unreached(); }
 
     QCoro::Task<PrintResult> printReceipt(ReceiptData data, std::optional<ReceiptOutputMode> mode = std::nullopt);
     QCoro::Task<PrintResult> shareReceiptPdf(ReceiptData data);

@@ -24,10 +24,20 @@ QColor statusColour(const QString &status) {
 
 } // namespace store_card_detail
 
-QString StoreCard::statusText(const QString &status) {
-    const QString key = QStringLiteral("store_management.statuses.") + status;
-    return Localization::instance().hasTranslation(key) ? i18n(key) : status;
+namespace {
+
+// A server word in the current language under `group`; one without a translation as it came.
+QString wordOf(const QString &group, const QString &word) {
+    const QString key = group + word;
+    return Localization::instance().hasTranslation(key) ? i18n(key) : word;
 }
+
+} // namespace
+
+// The badge says a status in the words its filter chip uses.
+QString StoreCard::statusText(const QString &status) { return wordOf(QStringLiteral("store_management.chips."), status); }
+
+QString StoreCard::kycText(const QString &status) { return wordOf(QStringLiteral("store_management.kyc_statuses."), status); }
 
 namespace store_card_detail {
 
@@ -80,7 +90,7 @@ StoreCard::StoreCard(AdminStore store, bool actionLoading, std::function<void(St
     if (store_.contactEmail) column->addWidget(smallLine(*store_.contactEmail, this));
     if (store_.phone) column->addWidget(smallLine(*store_.phone, this));
     if (store_.kycStatus)
-        column->addWidget(smallLine(i18n(QStringLiteral("store_management.kyc"), {{QStringLiteral("status"), *store_.kycStatus}}), this));
+        column->addWidget(smallLine(i18n(QStringLiteral("store_management.kyc"), {{QStringLiteral("status"), kycText(*store_.kycStatus)}}), this));
 
     auto *actions = new QHBoxLayout;
     actions->addStretch();

@@ -26,6 +26,8 @@ public:
     QList<StoreStatus> menuStatuses() const;
     // A status word of the server in the current language; one without a translation as it came.
     static QString statusText(const QString &status);
+    // A KYC status word of the server in the current language, as statusText.
+    static QString kycText(const QString &status);
 
 private:
     AdminStore store_;

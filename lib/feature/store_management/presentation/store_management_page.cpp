@@ -35,6 +35,8 @@ namespace store_management_page_detail {
 
 constexpr const char *kLog = "[StoreManagementPage]";
 constexpr int kSearchDebounceMs = 350;
+// Where the list frame puts its refresh chip from the top, and the gap left under it.
+constexpr int kChipTop = 10, kChipGap = 8;
 constexpr int kLoadMoreDistance = 100;
 
 struct ChipLook {
@@ -99,6 +101,9 @@ StoreManagementPage::StoreManagementPage(QWidget *parent) : QWidget(parent) {
     setTranslatedText(search_, QStringLiteral("store_management.search_hint"));
     search_->addAction(materialGlyphIcon(QChar(0xe8b6), QColor(0x75, 0x75, 0x75), 20), QLineEdit::LeadingPosition);
     search_->setMinimumHeight(40);
+    // The theme's field padding would leave the text less than a line of this field's height; the
+    // sides keep the theme's, a pixel less where the focused border is a pixel wider.
+    search_->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px 16px; } QLineEdit:focus { padding: 0px 15px; }"));
     searchRow->addWidget(search_, 1);
     clear_ = new QToolButton(this);
     clear_->setObjectName(QStringLiteral("clearStoreSearch"));
@@ -197,6 +202,9 @@ StoreManagementPage::StoreManagementPage(QWidget *parent) : QWidget(parent) {
     frame.enableRefresh = true;
     frame.hasMore = false;
     auto *refresher = new EasyRefresher(controller, scroll_, frame, areaHolder);
+    // The first card starts below the refresh chip over the list's top right corner, so the chip
+    // never covers a card's status badge.
+    listLayout_->setContentsMargins(16, kChipTop + refresher->refreshChip()->sizeHint().height() + kChipGap, 16, 16);
     refresher->setOnRefresh([self, controller = QPointer<EasyRefreshController>(controller)] {
         if (!self) return;
         auto run = [](QPointer<StoreManagementPage> page, QPointer<EasyRefreshController> refresh) -> QCoro::Task<> {

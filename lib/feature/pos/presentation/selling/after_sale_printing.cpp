@@ -59,6 +59,39 @@ QCoro::Task<T> within(QCoro::Task<T> task, std::chrono::milliseconds bound, QStr
     co_return std::move(*out->value);
 }
 
+// Where the printer is, as the cashier set it up.
+QString placeOf(const PrinterConfig &config) {
+    switch (config.connectionType) {
+    case PrinterConnectionType::network:
+        return config.ipAddress + QLatin1Char(':') + QString::number(config.port);
+    case PrinterConnectionType::usb:
+        return config.usbDevicePath.value_or(QString());
+    case PrinterConnectionType::bluetooth:
+        if (config.bluetoothDeviceName && !config.bluetoothDeviceName->isEmpty()) return *config.bluetoothDeviceName;
+        return config.bluetoothDeviceId.value_or(QString());
+    }
+    return QString();
+}
+
+// A text key said again in the language of the moment.
+after_sale::Reason said(QString key, QVariantMap args = {}) {
+    return [key = std::move(key), args = std::move(args)] { return i18n(key, args); };
+}
+
+after_sale::Reason asIs(QString text) {
+    return [text = std::move(text)] { return text; };
+}
+
+// A printer that refused or never answered the connection is said as such, not as a time-out:
+// the bound may pass while the manager still tries again.
+std::optional<after_sale::Reason> unreached(const PrinterCubit &printer) {
+    const auto config = printer.service->unreached();
+    if (!config) return std::nullopt;
+    const QString place = placeOf(*config);
+    if (place.isEmpty()) return said(QStringLiteral("pos.receipt_notice.unreachable_unnamed"));
+    return said(QStringLiteral("pos.receipt_notice.unreachable"), {{QStringLiteral("printer"), place}});
+}
+
 } // namespace
 
 QCoro::Task<std::optional<QString>> openDrawerWithin(std::shared_ptr<PrinterCubit> printer, std::chrono::milliseconds bound) {
@@ -66,28 +99,34 @@ QCoro::Task<std::optional<QString>> openDrawerWithin(std::shared_ptr<PrinterCubi
     try {
         auto drawer = within(printer->openCashDrawer(), bound, QStringLiteral("Opening the cash drawer"));
         const PrintResult opened = co_await std::move(drawer);
-        if (!opened.success) failure = opened.errorMessage.value_or(i18n(QStringLiteral("pos.receipt_notice.unknown")));
+        if (!opened.success) {
+            const auto refused = unreached(*printer);
+            failure = refused ? (*refused)() : opened.errorMessage.value_or(i18n(QStringLiteral("pos.receipt_notice.unknown")));
+        }
     } catch (const BoundPassed &) {
-        failure = i18n(QStringLiteral("pos.receipt_notice.drawer_slow"), {{QStringLiteral("seconds"), seconds(bound)}});
+        const auto refused = unreached(*printer);
+        failure = refused ? (*refused)() : i18n(QStringLiteral("pos.receipt_notice.drawer_slow"), {{QStringLiteral("seconds"), seconds(bound)}});
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
     co_return failure;
 }
 
-QCoro::Task<std::optional<QString>> printReceiptWithin(std::shared_ptr<PrinterCubit> printer, ReceiptData receipt,
-                                                       std::chrono::milliseconds bound) {
-    std::optional<QString> failure;
+QCoro::Task<std::optional<Reason>> printReceiptWithin(std::shared_ptr<PrinterCubit> printer, ReceiptData receipt,
+                                                      std::chrono::milliseconds bound) {
+    std::optional<Reason> failure;
     try {
         auto printing = within(completion(printer->printReceipt(std::move(receipt))), bound, QStringLiteral("Printing the receipt"));
         co_await std::move(printing);
     } catch (const BoundPassed &) {
-        failure = i18n(QStringLiteral("pos.receipt_notice.too_slow"), {{QStringLiteral("seconds"), seconds(bound)}});
+        failure = unreached(*printer).value_or(said(QStringLiteral("pos.receipt_notice.too_slow"), {{QStringLiteral("seconds"), seconds(bound)}}));
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = asIs(QString::fromUtf8(e.what()));
     }
-    if (!failure && printer->state().status == PrinterJobStatus::error)
-        failure = printer->state().errorMessage.value_or(i18n(QStringLiteral("pos.receipt_notice.unknown")));
+    if (!failure && printer->state().status == PrinterJobStatus::error) {
+        const auto given = printer->state().errorMessage;
+        failure = unreached(*printer).value_or(given ? asIs(*given) : said(QStringLiteral("pos.receipt_notice.unknown")));
+    }
     co_return failure;
 }
 

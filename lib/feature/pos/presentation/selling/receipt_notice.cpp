@@ -49,14 +49,14 @@ QCoro::Task<> ReceiptNotice::print(ReceiptData receipt) {
     printing_ = true;
     if (isVisible()) render();
     auto printing = print_(receipt_);
-    const std::optional<QString> failure = co_await std::move(printing);
+    std::optional<after_sale::Reason> failure = co_await std::move(printing);
     if (!self) co_return;
     printing_ = false;
     if (!failure) {
         hide();
         co_return;
     }
-    reason_ = *failure;
+    reason_ = std::move(*failure);
     render();
     show();
 }
@@ -65,7 +65,7 @@ void ReceiptNotice::render() {
     const QString number = receipt_.receiptNumber;
     text_->setText(printing_ ? i18n(QStringLiteral("pos.receipt_notice.printing"), {{QStringLiteral("number"), number}})
                              : i18n(QStringLiteral("pos.receipt_notice.not_printed"),
-                                    {{QStringLiteral("number"), number}, {QStringLiteral("reason"), reason_}}));
+                                    {{QStringLiteral("number"), number}, {QStringLiteral("reason"), reason_ ? reason_() : QString()}}));
     reprint_->setEnabled(!printing_);
     dismiss_->setEnabled(!printing_);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "feature/pos/presentation/selling/after_sale_printing.h"
 #include "feature/pos/printing/receipt_data.h"
 
 #include <QFrame>
@@ -20,7 +21,7 @@ class ReceiptNotice final : public QFrame {
     Q_OBJECT
 public:
     // Prints a receipt; answers why it did not print, or nothing when it did.
-    using PrintJob = std::function<QCoro::Task<std::optional<QString>>(ReceiptData)>;
+    using PrintJob = std::function<QCoro::Task<std::optional<after_sale::Reason>>(ReceiptData)>;
 
     ReceiptNotice(PrintJob job, QWidget *parent);
 
@@ -36,7 +37,7 @@ private:
 
     PrintJob print_;
     ReceiptData receipt_;
-    QString reason_;
+    after_sale::Reason reason_;
     bool printing_ = false;
     QLabel *text_ = nullptr;
     QPushButton *reprint_ = nullptr;

@@ -6,13 +6,18 @@
 #include "core/widgets/icon_font.h"
 #include "feature/store_analytics/presentation/pages/overview_sections.h"
 #include "feature/store_analytics/presentation/pages/summary_texts.h"
+#include "core/utils/money_formatter.h"
 #include "shared/line_chart.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
 
 namespace store_analytics {
 
@@ -84,6 +89,15 @@ QString revenueDayLabel(const QString &label) {
     const auto parsed = parseApiDateTime(Json(label.toStdString()));
     if (!parsed) return {};
     return parsed->toUTC().date().toString(QStringLiteral("dd"));
+}
+
+QString revenueAxisLabel(double value, double gridStep) {
+    if (!(gridStep > 0) || gridStep >= 1) return compactMoneyLabel(value);
+    // 10^-decimals no larger than the step: neighbours round to different texts.
+    const int decimals = std::max(2, int(std::ceil(-std::log10(gridStep) - 1e-9)));
+    const QString digits = MoneyFormatter::formatNumber(std::abs(value), decimals);
+    const bool negative = value < 0 && MoneyFormatter::roundTo(std::abs(value), decimals) > 0;
+    return (negative ? QStringLiteral("-$") : QStringLiteral("$")) + digits;
 }
 
 QString revenueTooltipText(const RevenuePoint &point) { return point.label + u'\n' + summaryMoneyText(point.revenue); }
@@ -186,6 +200,10 @@ QWidget *RevenuePanel::chartCard(const StoreRevenueLoaded &state, const std::opt
     chart_ = new LineChart(card);
     chart_->setObjectName(QStringLiteral("revenueLineChart"));
     chart_->setLineColor(AppTheme::light().colors().primary);
+    // Small figures would repeat "$1" on several lines: the labels follow the chart's own step.
+    chart_->setYLabelFormat([chart = QPointer<LineChart>(chart_)](double value) {
+        return revenueAxisLabel(value, chart ? chart->yScale().gridStep : 0.0);
+    });
     // The line moves from the points shown before, as one chart would.
     if (previous && !previous->isEmpty()) chart_->setPoints(chartPoints(*previous), false);
     chart_->setPoints(chartPoints(state.points));

@@ -19,6 +19,10 @@ namespace store_analytics {
 QString revenueDayLabel(const QString &label);
 // The point's label, a line break, then its amount: "2026-06-01\n$1,234.50".
 QString revenueTooltipText(const RevenuePoint &point);
+// A value-axis label of the revenue chart whose grid lines lie `gridStep` apart: whole dollars
+// (thousands from $1,000) while the step is a dollar or more, else as many decimals as tell the
+// lines apart and at least the cents ("$0.25", "$0.003").
+QString revenueAxisLabel(double value, double gridStep);
 // Fewer than 7 of the days behind the forecast had sales, but some did.
 inline bool forecastIsEstimate(const RevenueForecast &forecast) {
     return forecast.daysWithSales > 0 && forecast.daysWithSales < 7;
