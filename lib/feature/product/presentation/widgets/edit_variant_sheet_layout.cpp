@@ -62,7 +62,7 @@ QLabel *sheetCaption(const QString &text, QWidget *parent) {
 
 QString fixedText(double value, int decimals) { return QString::number(value, 'f', decimals); }
 
-QString jsonText(const Json &value) {
+QString optionValueText(const Json &value) {
     if (value.is_string()) return json::qstr(value.get<std::string>());
     if (value.is_null()) return QString();
     return json::qstr(value.dump());
@@ -323,7 +323,7 @@ void EditVariantSheet::fillFromExisting() {
     if (activeSwitch_) activeSwitch_->setChecked(existing_->isActive);
     if (existing_->attributes && existing_->attributes->get().is_object())
         for (auto it = existing_->attributes->get().begin(); it != existing_->attributes->get().end(); ++it)
-            appendRow(json::qstr(it.key()), jsonText(it.value()));
+            appendRow(json::qstr(it.key()), optionValueText(it.value()));
     if (existing_->imageFile) picked_ = pickedFileFromJson(existing_->imageFile->get());
 }
 
