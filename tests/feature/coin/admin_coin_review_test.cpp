@@ -211,7 +211,9 @@ TEST_F(AdminCoinScreen, TheSellersTabRefusesBadIdsAndWritesThePolicy) {
     ASSERT_TRUE(sellers);
     standin.clearRequests();
     for (const QString &id : {QStringLiteral("short"), QStringLiteral("66a1b2c3d4e5f6071829/a4b"), QStringLiteral("66a1b2c3d4e5f607182..a4b")}) {
-        sellers->storeIdField()->setText(id);
+        sellers->storeIdField()->selectAll();
+        QTest::keyClick(sellers->storeIdField(), Qt::Key_Backspace);
+        QTest::keyClicks(sellers->storeIdField(), id);
         click(sellers->loadButton());
     }
     EXPECT_TRUE(messages().contains(i18n(QStringLiteral("coin.admin.sellers.invalid_id"))));
@@ -219,7 +221,9 @@ TEST_F(AdminCoinScreen, TheSellersTabRefusesBadIdsAndWritesThePolicy) {
 
     // BB01 has its own policy: low limits, flagged, no cash-outs.
     const QString store = demo::storeBattambangId();
-    sellers->storeIdField()->setText(store);
+    sellers->storeIdField()->selectAll();
+    QTest::keyClick(sellers->storeIdField(), Qt::Key_Backspace);
+    QTest::keyClicks(sellers->storeIdField(), store);
     QTest::keyClick(sellers->storeIdField(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return sellers->loadedStoreId() == store && sellers->saveButton(); }));
     settle();

@@ -246,11 +246,7 @@ const AppColorScheme &reportTabColors() {
     return scheme;
 }
 
-QFont reportScaledFont(QFont font, double factor) {
-    if (font.pixelSize() > 0) font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
-    else font.setPointSizeF(font.pointSizeF() * factor);
-    return font;
-}
+QFont reportScaledFont(QFont font, double factor) { return scaledFont(std::move(font), factor); }
 
 QLabel *reportGlyphLabel(QChar glyph, const QColor &color, int size, QWidget *parent) {
     auto *label = new QLabel(parent);
