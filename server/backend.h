@@ -10,7 +10,9 @@
 #include <QHash>
 #include <QList>
 
+#include <any>
 #include <memory>
+#include <unordered_map>
 
 namespace standin {
 
@@ -46,7 +48,25 @@ public:
     // Test hook, reachable from C++ only: moves the clock forward.
     void advanceClock(qint64 ms) { clockOffsetMs_ += ms; }
 
+    // What `work` makes of the documents, kept under `name` until the file next changes. Inside a
+    // transaction it is made afresh each time, since the writes so far may yet be rolled back.
+    template <class T, class Work>
+    T keptUntilChanged(const QString &name, Work &&work) {
+        if (database_->inTransaction()) return work();
+        const Database::ChangeMark mark = database_->changeMark();
+        Kept &held = kept_[name];
+        if (held.value.has_value() && held.mark == mark) return std::any_cast<const T &>(held.value);
+        T made = work();
+        held = {mark, made};
+        return made;
+    }
+
 private:
+    struct Kept {
+        Database::ChangeMark mark;
+        std::any value;
+    };
+    std::unordered_map<QString, Kept> kept_;
     ServerOptions options_;
     std::unique_ptr<Database> database_;
     DocumentStore documents_;

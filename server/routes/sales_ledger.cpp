@@ -67,7 +67,9 @@ double numberIn(const Json &object, const char *key) {
     return it != object.end() && it->is_number() ? it->get<double>() : 0.0;
 }
 
-std::vector<Sale> salesOf(Backend &backend, const QString &store, const QString &channel) {
+namespace sales_ledger_detail {
+
+std::vector<Sale> readSales(Backend &backend, const QString &store, const QString &channel) {
     namespace d = sales_ledger_detail;
     std::vector<Sale> out;
     QHash<QString, std::optional<Json>> products;
@@ -123,6 +125,16 @@ std::vector<Sale> salesOf(Backend &backend, const QString &store, const QString 
         }
     std::sort(out.begin(), out.end(), [](const Sale &a, const Sale &b) { return a.atMs < b.atMs; });
     return out;
+}
+
+} // namespace sales_ledger_detail
+
+// A dashboard page asks for the same store's sales once a panel: read once until the next write.
+std::vector<Sale> salesOf(Backend &backend, const QString &store, const QString &channel) {
+    const QString kind = channel == QLatin1String("pos") || channel == QLatin1String("online") ? channel : QStringLiteral("all");
+    return backend.keptUntilChanged<std::vector<Sale>>(QStringLiteral("sales %1 %2").arg(kind, store), [&] {
+        return sales_ledger_detail::readSales(backend, store, kind);
+    });
 }
 
 std::vector<Sale> between(const std::vector<Sale> &sales, qint64 fromMs, qint64 toMs) {

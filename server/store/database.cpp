@@ -69,6 +69,15 @@ void Database::extendConnection() {
                                 foldedContains, nullptr, nullptr) != SQLITE_OK)
         throw std::runtime_error(std::string("cannot add text comparisons: ") + sqlite3_errmsg(connection));
     sqlite3_progress_handler(connection, kStepsPerWork, countWork, &work_);
+    connection_ = connection;
+}
+
+Database::ChangeMark Database::changeMark() const {
+    // The pragma looks at the file afresh: it moves with each commit of another connection (this
+    // one's own writes are counted by the changes).
+    auto version = run(QStringLiteral("PRAGMA data_version"));
+    const bool known = version.next();
+    return {sqlite3_total_changes64(connection_), transactionsEnded_, known ? version.value(0).toLongLong() : 0, known};
 }
 
 Database::~Database() {
@@ -111,6 +120,7 @@ void Database::transaction(const std::function<void()> &work) const {
     inTransaction_ = true;
     const auto end = [this](bool committed) {
         inTransaction_ = false;
+        ++transactionsEnded_;
         if (transactionEnded_) transactionEnded_(committed);
     };
     try {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <unordered_map>
 
+struct sqlite3;
+
 namespace standin {
 
 // One SQLite file with the stand-in's tables. Every statement is prepared with bound values;
@@ -56,6 +58,19 @@ public:
     // The work the statements did so far, in hundreds of SQLite's virtual machine steps: what a
     // request costs the database, whatever else the machine is doing.
     qint64 workDone() const { return work_; }
+    // Moves whenever a row of the file changes, a transaction ends or another connection writes
+    // the file: what is worked out of the documents may be kept while it stands still.
+    struct ChangeMark {
+        qint64 changes = -1;
+        qint64 transactionsEnded = -1;
+        qint64 dataVersion = 0;
+        bool known = false;  // the file's version could be read; an unknown mark equals none
+        bool operator==(const ChangeMark &other) const {
+            return known && other.known && changes == other.changes && transactionsEnded == other.transactionsEnded &&
+                   dataVersion == other.dataVersion;
+        }
+    };
+    ChangeMark changeMark() const;
 
 private:
     void createSchema();
@@ -65,6 +80,8 @@ private:
 
     QString connectionName_;
     qint64 work_ = 0;
+    sqlite3 *connection_ = nullptr;
+    mutable qint64 transactionsEnded_ = 0;
     mutable bool inTransaction_ = false;
     mutable std::function<void(bool committed)> transactionEnded_;
     // Preparing a write codes the store's triggers and index updates, most of what an insert or

@@ -73,7 +73,7 @@ void DocumentStore::keepSearchable(const QString &collection) {
 void DocumentStore::refillIndex() const {
     if (db_.inTransaction()) return;
     for (const QString &collection : searchable_)
-        if (!search_.holds(collection)) search_.fill(collection, all(collection));
+        if (!search_.holds(collection)) search_.fill(collection, searchedFields(collection));
 }
 
 DocumentStore::~DocumentStore() { db_.onTransactionEnd({}); }
@@ -118,6 +118,19 @@ DocumentStore::Page DocumentStore::list(const QString &collection, int page, int
 
 std::vector<Json> DocumentStore::all(const QString &collection) const {
     auto rows = db_.run(QStringLiteral("SELECT body FROM documents WHERE collection = ? ORDER BY seq"),
+                        {collection});
+    return collect(rows);
+}
+
+// SQLite picks the fields out (its `->` keeps each value's JSON kind, and a missing one reads as
+// null, which the index takes as missing), so only a fraction of each body is parsed here: filling
+// the index is most of what opening a stand-in costs.
+std::vector<Json> DocumentStore::searchedFields(const QString &collection) const {
+    QStringList fields;
+    for (const char *field : {"_id", "store_id", "primary_category_id", "status", "name", "sku", "barcode", "variants"})
+        fields << QStringLiteral("'%1', json(body -> '$.%1')").arg(QLatin1String(field));
+    auto rows = db_.run(QStringLiteral("SELECT json_object(%1) FROM documents WHERE collection = ? ORDER BY seq")
+                            .arg(fields.join(QStringLiteral(", "))),
                         {collection});
     return collect(rows);
 }
@@ -209,7 +222,7 @@ DocumentStore::Page DocumentStore::storePageOnSale(const QString &collection, co
     Page result;
     if (!search.isEmpty()) {
         settleIndex();
-        if (!search_.holds(collection)) search_.fill(collection, all(collection));
+        if (!search_.holds(collection)) search_.fill(collection, searchedFields(collection));
         const auto found = search_.find(collection, storeId, categoryId, search, qint64(page - 1) * limit, limit);
         result.total = found.total;
         result.items = byIds(collection, found.ids);

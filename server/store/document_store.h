@@ -117,6 +117,8 @@ private:
     Json store(const QString &collection, Json document);
     // The documents of `ids` in that order.
     std::vector<Json> byIds(const QString &collection, const QStringList &ids) const;
+    // Each document of the collection cut down to the fields the search index reads.
+    std::vector<Json> searchedFields(const QString &collection) const;
 
     // What the search index is told of a write: inside a transaction only once it is committed.
     struct IndexChange {

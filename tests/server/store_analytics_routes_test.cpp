@@ -3,6 +3,7 @@
 #include "backend.h"
 #include "marketplace_server.h"
 #include "seed/order_seed.h"
+#include "routes/sales_ledger.h"
 #include "seed/pos_seed.h"
 #include "store/document_store.h"
 #include "store/ids.h"
@@ -13,6 +14,8 @@
 #include <QDateTime>
 #include <QImage>
 #include <QNetworkReply>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimeZone>
 
 #include <memory>
@@ -169,6 +172,60 @@ TEST_F(AnalyticsRoutes, CounterCostsComeFromTheProductsAndARefundCarriesNone) {
     EXPECT_NEAR(f.at("cogs").get<double>(), 3 * unitCost, 1e-9);
     EXPECT_EQ(f.at("missing_cost_lines"), 1);
     EXPECT_EQ(f.at("operating_expenses"), 0.0);  // no commission at the counter
+}
+
+// The store's sales are read once for the panels of a page; every way the file can change after
+// that shows in the next figures: a write of the stand-in, a change of a product's cost, a
+// rolled back transaction that read its own writes, and another connection's commit.
+TEST_F(AnalyticsRoutes, TheFiguresFollowEveryChangeOfTheFileAfterTheyWereRead) {
+    auto &backend = standin.server().backend();
+    const QString sale = standin::newObjectId();
+    const QString product = standin::seed::posSeedId(1, standin::seed::kPosProductKind, 1);
+    const auto pnl = [this] { return summaryOf(QStringLiteral("today"), QStringLiteral("pos")).at("summary"); };
+    const double income = todaysCounterIncome(QStringLiteral("+07:00"));
+    const double cogs = pnl().at("cogs").get<double>();
+    backend.documents().insertWithId(QStringLiteral("pos_sales"),
+                                     {{"_id", sale.toStdString()},
+                                      {"store_id", demo::storePhnomPenhId().toStdString()},
+                                      {"created_at", standin::isoUtc(backend.clockMs()).toStdString()},
+                                      {"total", 10.0},
+                                      {"status", "completed"},
+                                      {"payment_method", "cash"},
+                                      {"items", Json::array({{{"product_id", product.toStdString()}, {"quantity", 2}}})}});
+    EXPECT_DOUBLE_EQ(todaysCounterIncome(QStringLiteral("+07:00")) - income, 10.0);
+    backend.documents().update(QStringLiteral("pos_sales"), sale, {{"total", 12.5}});
+    EXPECT_DOUBLE_EQ(todaysCounterIncome(QStringLiteral("+07:00")) - income, 12.5);
+    backend.documents().update(QStringLiteral("pos_products"), product, {{"cost_price", 1.25}});
+    EXPECT_NEAR(pnl().at("cogs").get<double>() - cogs, 2.5, 1e-9);
+
+    const auto totalOf = [&backend, &sale] {
+        for (const auto &s : standin::sales_ledger::salesOf(backend, demo::storePhnomPenhId(), QStringLiteral("pos")))
+            if (s.id == sale) return s.total;
+        return -1.0;
+    };
+    EXPECT_DOUBLE_EQ(totalOf(), 12.5);
+    EXPECT_THROW(backend.database().transaction([&] {
+        backend.documents().update(QStringLiteral("pos_sales"), sale, {{"total", 99.0}});
+        EXPECT_DOUBLE_EQ(totalOf(), 99.0);
+        throw std::runtime_error("refused");
+    }),
+                 std::runtime_error);
+    EXPECT_DOUBLE_EQ(totalOf(), 12.5);
+    EXPECT_DOUBLE_EQ(todaysCounterIncome(QStringLiteral("+07:00")) - income, 12.5);
+
+    // Nothing written, nothing moves; another connection's commit moves the mark.
+    const auto mark = backend.database().changeMark();
+    EXPECT_TRUE(mark == backend.database().changeMark());
+    {
+        auto other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("analytics-other"));
+        other.setDatabaseName(standin.databasePath());
+        ASSERT_TRUE(other.open());
+        QSqlQuery write(other);
+        ASSERT_TRUE(write.exec(QStringLiteral("INSERT INTO meta (key, value) VALUES ('elsewhere', 'x')")));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("analytics-other"));
+    EXPECT_FALSE(mark == backend.database().changeMark());
 }
 
 TEST_F(AnalyticsRoutes, BattambangSellsAtALossThatOnlyARoleWithTheRightReads) {
