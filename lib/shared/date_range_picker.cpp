@@ -66,7 +66,7 @@ QCoro::Task<std::optional<DateRange>> showDateRangePicker(QWidget *context, QStr
 
     auto chosen = std::make_shared<std::optional<DateRange>>(detail::within(current, firstDay, lastDay));
     auto open = std::make_shared<bool>(false);
-    const QColor primary = AppTheme::light().colors().primary;
+    const QColor primary = AppColorScheme::light().primary;
     const auto redraw = [calendar, shown, confirm, chosen, primary] {
         calendar->setDateTextFormat(QDate(), QTextCharFormat());
         confirm->setEnabled(chosen->has_value());

@@ -30,7 +30,7 @@ QFont sizedFont(const QFont &base, int pixels, QFont::Weight weight = QFont::Nor
 } // namespace line_chart_detail
 
 LineChart::LineChart(QWidget *parent)
-    : QWidget(parent), lineColor_(AppTheme::light().colors().primary), yLabelFormat_(compactMoneyLabel),
+    : QWidget(parent), lineColor_(AppColorScheme::light().primary), yLabelFormat_(compactMoneyLabel),
       animation_(new QVariantAnimation(this)) {
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);

@@ -12,7 +12,7 @@ QrCodeLabel::QrCodeLabel(QWidget *parent) : QLabel(parent) {
     setWordWrap(true);
     // The square is white on every theme, so the words keep a dark ink of their own.
     QPalette ink = palette();
-    ink.setColor(QPalette::WindowText, AppTheme::light().colors().onSurfaceVariant);
+    ink.setColor(QPalette::WindowText, AppColorScheme::light().onSurfaceVariant);
     setPalette(ink);
 }
 

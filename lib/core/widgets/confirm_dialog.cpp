@@ -61,7 +61,7 @@ ModalSheet *showConfirmDialog(QWidget *context, const ConfirmDialogOptions &part
 }
 
 ModalSheet *askBeforeAction(QWidget *context, const ActionQuestion &question) {
-    const AppColorScheme colors = AppTheme::light().colors();
+    const AppColorScheme colors = AppColorScheme::light();
     const QString title = question.title;
     const QString message = question.message;
     return showConfirmDialog(context, {.objectName = QStringLiteral("ActionConfirmDialog"),

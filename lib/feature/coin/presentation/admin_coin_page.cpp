@@ -52,7 +52,7 @@ AdminCoinPage::AdminCoinPage(QWidget *parent) : QWidget(parent) {
     tabs_->setUsesScrollButtons(true);
     tabs_->setElideMode(Qt::ElideNone);
     tabs_->setDrawBase(false);
-    const QString onBar = AppTheme::light().colors().onPrimary.name();
+    const QString onBar = AppColorScheme::light().onPrimary.name();
     tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { color: %1; background: transparent; padding: 10px 16px;"
                                         " border: none; border-bottom: 2px solid transparent; }"
                                         " QTabBar::tab:selected { border-bottom: 2px solid %1; font-weight: 600; }"
@@ -119,7 +119,7 @@ void AdminCoinPage::render(const AdminCoinState &state) {
         holder->setObjectName(QStringLiteral("coinAdminProgress"));
         auto *box = new QVBoxLayout(holder);
         box->addStretch();
-        box->addWidget(new BusySpinner(36, AppTheme::light().colors().primary, holder), 0, Qt::AlignHCenter);
+        box->addWidget(new BusySpinner(36, AppColorScheme::light().primary, holder), 0, Qt::AlignHCenter);
         box->addStretch();
         bodyWidget_ = holder;
     } else {

@@ -115,7 +115,7 @@ QString coinCount(qint64 coins) {
 CoinMetric::CoinMetric(const QString &label, const QString &value, QChar glyph, QColor color, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("coinMetric"));
-    const AppColorScheme c = AppTheme::light().colors();
+    const AppColorScheme c = AppColorScheme::light();
     if (!color.isValid()) color = c.primary;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);
@@ -143,7 +143,7 @@ void CoinMetric::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    QColor fill = AppTheme::light().colors().surfaceContainerHighest;
+    QColor fill = AppColorScheme::light().surfaceContainerHighest;
     fill.setAlphaF(0.4);
     p.setBrush(fill);
     p.drawRoundedRect(rect(), 14, 14);
@@ -207,7 +207,7 @@ QPushButton *coinFilterChip(const QString &label, const QColor &color, bool sele
     chip->setCheckable(true);
     chip->setChecked(selected);
     chip->setCursor(Qt::PointingHandCursor);
-    const AppColorScheme c = AppTheme::light().colors();
+    const AppColorScheme c = AppColorScheme::light();
     // The status colour marks the chosen chip by its tint and border; its text stays dark, as a light
     // status colour on its own tint cannot be read.
     chip->setStyleSheet(selected ? QStringLiteral("QPushButton{background:%1;color:%3;font-weight:700;border:1px solid %2;"

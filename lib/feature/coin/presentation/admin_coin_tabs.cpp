@@ -93,7 +93,7 @@ CoinLabelledField coinLabelledField(const QString &label, const QString &name, Q
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     auto *caption = new QLabel(label, out.box);
-    caption->setStyleSheet(QStringLiteral("font-size:12px;color:%1;").arg(AppTheme::light().colors().onSurfaceVariant.name()));
+    caption->setStyleSheet(QStringLiteral("font-size:12px;color:%1;").arg(AppColorScheme::light().onSurfaceVariant.name()));
     layout->addWidget(caption);
     out.edit = new QLineEdit(out.box);
     out.edit->setObjectName(name);
@@ -112,7 +112,7 @@ CoinLabelledField coinLabelledField(const QString &label, const QString &name, Q
         auto *hintLabel = new QLabel(hint, out.box);
         hintLabel->setWordWrap(true);
         hintLabel->setMaximumHeight(hintLabel->fontMetrics().lineSpacing() * 2 + 2);
-        hintLabel->setStyleSheet(QStringLiteral("font-size:11px;color:%1;").arg(AppTheme::light().colors().onSurfaceVariant.name()));
+        hintLabel->setStyleSheet(QStringLiteral("font-size:11px;color:%1;").arg(AppColorScheme::light().onSurfaceVariant.name()));
         layout->addWidget(hintLabel);
     }
     return out;
@@ -216,7 +216,7 @@ void ConfigTab::render(const AdminCoinState &state) {
         if (!scrollArea()->widget()) {
             auto *column = freshColumn();
             column->addStretch();
-            auto *spinner = new BusySpinner(32, AppTheme::light().colors().primary, column->parentWidget());
+            auto *spinner = new BusySpinner(32, AppColorScheme::light().primary, column->parentWidget());
             spinner->setObjectName(QStringLiteral("coinConfigLoading"));
             column->addWidget(spinner, 0, Qt::AlignHCenter);
             column->addStretch();
@@ -372,7 +372,7 @@ QCoro::Task<> MintBurnTab::run(bool issue) {
                .confirmText = i18n(QStringLiteral("coin.confirm")),
                .cancelName = QStringLiteral("coinMintBurnCancel"),
                .confirmName = QStringLiteral("coinMintBurnYes"),
-               .confirmColor = issue ? AppTheme::light().colors().primary : coin_colors::block,
+               .confirmColor = issue ? AppColorScheme::light().primary : coin_colors::block,
                .onConfirmColor = Qt::white});
     if (!dialog) co_return;
     // Held from the question on: a second confirmation would move the coins twice.

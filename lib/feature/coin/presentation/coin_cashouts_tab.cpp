@@ -32,7 +32,7 @@ CashoutCard::CashoutCard(const CoinCashout &cashout, bool busy,
                          std::function<void(const CoinCashout &, const QString &)> onAction, QWidget *parent)
     : QFrame(parent), cashout_(cashout) {
     setObjectName(QStringLiteral("coinCashoutCard"));
-    const AppColorScheme c = AppTheme::light().colors();
+    const AppColorScheme c = AppColorScheme::light();
     setStyleSheet(QStringLiteral("QFrame#coinCashoutCard{background:%1;border:1px solid %2;border-radius:16px;}")
                       .arg(c.surface.name(), c.outlineVariant.name()));
     auto *layout = new QVBoxLayout(this);
@@ -125,7 +125,7 @@ void CashoutsTab::render(const AdminCoinState &state) {
     chips->setObjectName(QStringLiteral("coinCashoutStatuses"));
     for (const auto &status : statusValues()) {
         const QString label = status.isEmpty() ? i18n(QStringLiteral("coin.admin.cashouts.filter_all")) : statusLabel(status);
-        const QColor color = status.isEmpty() ? AppTheme::light().colors().primary : statusColor(status);
+        const QColor color = status.isEmpty() ? AppColorScheme::light().primary : statusColor(status);
         auto *chip = coinFilterChip(label, color, status == state.cashoutStatus, QStringLiteral("coinCashoutStatus"), chips);
         chip->setProperty("status", status);
         connect(chip, &QPushButton::clicked, this, [holder, status] { detached(holder->refreshCashouts(status), "[AdminCoinPage]"); });
@@ -134,7 +134,7 @@ void CashoutsTab::render(const AdminCoinState &state) {
     column->addWidget(chips);
     if (state.cashoutsLoading && state.cashouts.isEmpty()) {
         column->addSpacing(24);
-        column->addWidget(new BusySpinner(28, AppTheme::light().colors().primary, content), 0, Qt::AlignHCenter);
+        column->addWidget(new BusySpinner(28, AppColorScheme::light().primary, content), 0, Qt::AlignHCenter);
         column->addStretch();
         return;
     }

@@ -38,7 +38,7 @@ using namespace coin_fraud_tab_detail;
 RiskEventCard::RiskEventCard(const CoinRiskEvent &event, std::function<void(const CoinRiskEvent &)> onReview, QWidget *parent)
     : QFrame(parent), event_(event) {
     setObjectName(QStringLiteral("coinRiskEventCard"));
-    const AppColorScheme c = AppTheme::light().colors();
+    const AppColorScheme c = AppColorScheme::light();
     setStyleSheet(QStringLiteral("QFrame#coinRiskEventCard{background:%1;border:1px solid %2;border-radius:16px;}")
                       .arg(c.surface.name(), rgbaText(borderColor(), 0.4)));
     auto *layout = new QVBoxLayout(this);
@@ -132,7 +132,7 @@ ResolveEventDialog::ResolveEventDialog(const CoinRiskEvent &event, QWidget *pare
     layout->addWidget(reverse_);
     auto *hint = new QLabel(i18n(QStringLiteral("coin.admin.fraud.reverse_hint")), this);
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("font-size:12px;color:%1;padding-left:24px;").arg(AppTheme::light().colors().onSurfaceVariant.name()));
+    hint->setStyleSheet(QStringLiteral("font-size:12px;color:%1;padding-left:24px;").arg(AppColorScheme::light().onSurfaceVariant.name()));
     layout->addWidget(hint);
     layout->addWidget(new QLabel(i18n(QStringLiteral("coin.admin.fraud.note")), this));
     note_ = new QPlainTextEdit(this);
@@ -185,7 +185,7 @@ void FraudTab::render(const AdminCoinState &state) {
     const int windowWidth = CoinResponsive::windowWidth(this);
     auto *column = freshColumn();
     auto *content = column->parentWidget();
-    const AppColorScheme c = AppTheme::light().colors();
+    const AppColorScheme c = AppColorScheme::light();
     grid_ = nullptr;
     if (state.fraudLoading && !state.dashboard) {
         column->addStretch();

@@ -31,7 +31,7 @@ QWidget *miniStat(const QString &label, qint64 value, const QString &caption, QW
     auto *box = new QFrame(parent);
     box->setObjectName(QStringLiteral("coinMiniStat"));
     box->setFixedWidth(150);
-    QColor fill = AppTheme::light().colors().surfaceContainerHighest;
+    QColor fill = AppColorScheme::light().surfaceContainerHighest;
     box->setStyleSheet(QStringLiteral("QFrame#coinMiniStat{background:rgba(%1,%2,%3,102);border-radius:12px;}")
                            .arg(fill.red())
                            .arg(fill.green())
@@ -43,7 +43,7 @@ QWidget *miniStat(const QString &label, qint64 value, const QString &caption, QW
     number->setObjectName(QStringLiteral("coinMiniStatValue"));
     number->setStyleSheet(QStringLiteral("font-size:18px;font-weight:800;"));
     layout->addWidget(number);
-    const QString muted = AppTheme::light().colors().onSurfaceVariant.name();
+    const QString muted = AppColorScheme::light().onSurfaceVariant.name();
     auto *name = new QLabel(label, box);
     name->setWordWrap(true);
     name->setStyleSheet(QStringLiteral("font-size:11.5px;color:%1;").arg(muted));
@@ -59,7 +59,7 @@ QWidget *miniStat(const QString &label, qint64 value, const QString &caption, QW
 QWidget *activityPanel(const CoinSellerActivity &activity, QWidget *parent) {
     auto *panel = new QFrame(parent);
     panel->setObjectName(QStringLiteral("coinSellerActivity"));
-    const AppColorScheme c = AppTheme::light().colors();
+    const AppColorScheme c = AppColorScheme::light();
     const QString border = activity.flagged ? QStringLiteral("rgba(214,69,69,128)") : c.outlineVariant.name();
     panel->setStyleSheet(QStringLiteral("QFrame#coinSellerActivity{background:%1;border:1px solid %2;border-radius:16px;}")
                              .arg(c.surface.name(), border));
@@ -118,7 +118,7 @@ SellersTab::SellersTab(std::shared_ptr<CoinRepository> repository, QWidget *pare
     top->setSpacing(10);
     auto field = coinLabelledField(i18n(QStringLiteral("coin.admin.sellers.store_id")), QStringLiteral("coinSellerStoreId"), content);
     storeId_ = field.edit;
-    storeId_->addAction(materialGlyphIcon(QChar(0xE8D1), AppTheme::light().colors().onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    storeId_->addAction(materialGlyphIcon(QChar(0xE8D1), AppColorScheme::light().onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     top->addWidget(field.box, 1);
     load_ = new QPushButton(i18n(QStringLiteral("coin.admin.sellers.load")), content);
     load_->setObjectName(QStringLiteral("coinSellerLoad"));
@@ -225,7 +225,7 @@ QCoro::Task<> SellersTab::loadStore() {
     bodyLayout_->addWidget(flagged_);
     auto *hint = new QLabel(i18n(QStringLiteral("coin.admin.sellers.flag_hint")), body_);
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("font-size:12px;color:%1;padding-left:24px;").arg(AppTheme::light().colors().onSurfaceVariant.name()));
+    hint->setStyleSheet(QStringLiteral("font-size:12px;color:%1;padding-left:24px;").arg(AppColorScheme::light().onSurfaceVariant.name()));
     bodyLayout_->addWidget(hint);
     auto reasonField = coinLabelledField(i18n(QStringLiteral("coin.admin.sellers.flag_reason")), QStringLiteral("coinSellerFlagReason"), body_);
     flagReason_ = reasonField.edit;

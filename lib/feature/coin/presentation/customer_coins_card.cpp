@@ -154,7 +154,7 @@ void CustomerCoinsCard::render() {
     reward_ = nullptr;
     if (!view_) {
         if (loading_) {
-            auto *spinner = new BusySpinner(18, AppTheme::light().colors().primary, body_);
+            auto *spinner = new BusySpinner(18, AppColorScheme::light().primary, body_);
             spinner->setObjectName(QStringLiteral("coinCustomerLoading"));
             bodyLayout_->addWidget(spinner, 0, Qt::AlignLeft);
         }
@@ -187,7 +187,7 @@ void CustomerCoinsCard::render() {
         bodyLayout_->addWidget(heading);
         for (int i = 0; i < std::min<int>(5, int(v.recent.size())); ++i) bodyLayout_->addWidget(transactionRow(v.recent[i], body_));
     }
-    reward_ = new QPushButton(materialGlyphIcon(QChar(0xE8F6), AppTheme::light().colors().primary, 18),
+    reward_ = new QPushButton(materialGlyphIcon(QChar(0xE8F6), AppColorScheme::light().primary, 18),
                               i18n(QStringLiteral("coin.customer_coins.reward")), body_);
     reward_->setObjectName(QStringLiteral("coinCustomerReward"));
     reward_->setProperty("variant", QStringLiteral("outlined"));

@@ -46,7 +46,7 @@ QString historyText(const QString &key, const QVariantMap &args = {}) {
 }
 
 const AppColorScheme &historyColors() {
-    static const AppColorScheme scheme = AppTheme::light().colors();
+    static const AppColorScheme scheme = AppColorScheme::light();
     return scheme;
 }
 

@@ -45,7 +45,7 @@ QColor barColor(const QWidget *widget) {
     return ColorExtension::shift(widget->palette().color(QPalette::Active, QPalette::Highlight), 0.06);
 }
 
-QColor onBarColor() { return AppTheme::light().colors().onPrimary; }
+QColor onBarColor() { return AppColorScheme::light().onPrimary; }
 
 QLabel *dashboardGlyph(QChar code, int size, QWidget *parent) {
     auto *label = new QLabel(QString(code), parent);
@@ -399,7 +399,7 @@ void InventoryDashboardPage::applyLayout() {
         sideLayout_->addWidget(column(kStockGlyph, QStringLiteral("tabs.stock"), stockView()), 1);
         auto *divider = new QWidget(side_);
         divider->setFixedWidth(1);
-        divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::light().colors().outlineVariant.name()));
+        divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppColorScheme::light().outlineVariant.name()));
         sideLayout_->addWidget(divider);
         sideLayout_->addWidget(column(kHistoryGlyph, QStringLiteral("tabs.history"), historyView()), 1);
         stock_->show();

@@ -35,7 +35,7 @@ const QChar kCodeGlyph{0xE86F};
 const QChar kImageMissingGlyph{0xE3F4};
 
 QColor stockColor(bool none) {
-    const auto colors = AppTheme::light().colors();
+    const auto colors = AppColorScheme::light();
     return none ? colors.error : QColor(0x2E, 0x7D, 0x32);
 }
 
@@ -58,7 +58,7 @@ QWidget *picture(const QString &url, int size, QWidget *fallback, QWidget *paren
 QWidget *missingPicture() {
     auto *square = new QLabel;
     square->setFixedSize(64, 64);
-    const auto colors = AppTheme::light().colors();
+    const auto colors = AppColorScheme::light();
     QFont font(materialIconFontFamily());
     font.setPixelSize(28);
     square->setFont(font);
@@ -85,7 +85,7 @@ CardFrame cardFrame(const QString &name, QWidget *parent) {
     column->setSpacing(0);
     auto *bar = new QFrame(card);
     bar->setFixedHeight(4);
-    bar->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::light().colors().primary.name()));
+    bar->setStyleSheet(QStringLiteral("background: %1;").arg(AppColorScheme::light().primary.name()));
     column->addWidget(bar);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(12, 12, 12, 12);
@@ -114,7 +114,7 @@ void addOptionChips(QLayout *into, const std::optional<QList<QPair<QString, QStr
     if (!options) return;
     for (const auto &option : *options)
         into->addWidget(picker_parts::chip(option.first + QStringLiteral(": ") + option.second,
-                                           AppTheme::light().colors().secondary, parent));
+                                           AppColorScheme::light().secondary, parent));
 }
 
 } // namespace
@@ -226,7 +226,7 @@ void ProductPickerWidget::render() {
         banner->setObjectName(QStringLiteral("pickerRefreshBanner"));
         auto *line = new QHBoxLayout(banner);
         line->setContentsMargins(8, 4, 8, 4);
-        line->addWidget(picker_parts::glyph(kWarningGlyph, AppTheme::light().colors().error, 16, banner));
+        line->addWidget(picker_parts::glyph(kWarningGlyph, AppColorScheme::light().error, 16, banner));
         line->addWidget(new QLabel(QStringLiteral("Could not refresh product details"), banner), 1);
         auto *retry = new QPushButton(QStringLiteral("Retry"), banner);
         retry->setObjectName(QStringLiteral("pickerRetry"));
@@ -249,7 +249,7 @@ QWidget *ProductPickerWidget::buildSeedCard(QWidget *parent) const {
     frame.details->addWidget(titleLabel(item.productName.value_or(QStringLiteral("Loading product…")), frame.card));
     if (item.variantSku) {
         auto *sku = new QHBoxLayout;
-        sku->addWidget(picker_parts::glyph(kCodeGlyph, AppTheme::light().colors().onSurfaceVariant, 14, frame.card));
+        sku->addWidget(picker_parts::glyph(kCodeGlyph, AppColorScheme::light().onSurfaceVariant, 14, frame.card));
         sku->addWidget(new QLabel(*item.variantSku, frame.card), 1);
         frame.details->addLayout(sku);
     }
@@ -273,7 +273,7 @@ QWidget *ProductPickerWidget::buildProductCard(QWidget *parent) {
         url = *product.image;
     frame.row->addWidget(picture(url, 64, missingPicture(), frame.card));
     frame.details->addWidget(titleLabel(product.name, frame.card));
-    const auto colors = AppTheme::light().colors();
+    const auto colors = AppColorScheme::light();
     auto *chips = new QHBoxLayout;
     const QString sku = seedItem_ && seedItem_->variantSku ? *seedItem_->variantSku : product.sku;
     auto *skuChip = picker_parts::chip(sku, colors.onSurfaceVariant, frame.card);
@@ -305,7 +305,7 @@ QWidget *ProductPickerWidget::buildSelectField(QWidget *parent) {
     field->setObjectName(QStringLiteral("pickerSelectField"));
     field->setMinimumHeight(56);
     auto *line = new QHBoxLayout(field);
-    const auto muted = AppTheme::light().colors().onSurfaceVariant;
+    const auto muted = AppColorScheme::light().onSurfaceVariant;
     line->addWidget(picker_parts::glyph(kSearchGlyph, muted, 20, field));
     auto *texts = new QVBoxLayout;
     auto *label = new QLabel(QStringLiteral("Product *"), field);
@@ -326,7 +326,7 @@ QWidget *ProductPickerWidget::buildErrorCard(QWidget *parent) {
     card->setObjectName(QStringLiteral("pickerErrorCard"));
     card->setProperty("card", true);
     auto *column = new QVBoxLayout(card);
-    column->addWidget(picker_parts::glyph(icon_glyph::errorOutline, AppTheme::light().colors().error, 32, card), 0,
+    column->addWidget(picker_parts::glyph(icon_glyph::errorOutline, AppColorScheme::light().error, 32, card), 0,
                       Qt::AlignCenter);
     column->addWidget(picker_parts::centredText(QStringLiteral("Failed to load product"), card));
     auto *retry = new QPushButton(QStringLiteral("Retry"), card);

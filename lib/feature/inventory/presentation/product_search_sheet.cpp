@@ -121,7 +121,7 @@ void ProductSearchSheet::render() {
     if (error_) {
         auto *box = new QWidget(this);
         auto *column = new QVBoxLayout(box);
-        column->addWidget(picker_parts::glyph(icon_glyph::errorOutline, AppTheme::light().colors().error, 40, box), 0,
+        column->addWidget(picker_parts::glyph(icon_glyph::errorOutline, AppColorScheme::light().error, 40, box), 0,
                           Qt::AlignCenter);
         column->addWidget(picker_parts::centredText(QStringLiteral("Search failed"), box));
         auto *retry = new QPushButton(QStringLiteral("Retry"), box);
@@ -166,7 +166,7 @@ void ProductSearchSheet::render() {
         texts->addWidget(new QLabel(product.sku, tile));
         line->addLayout(texts, 1);
         line->addWidget(picker_parts::chip(QStringLiteral("$") + MoneyFormatter::formatNumber(product.sellingPrice, 2),
-                                           AppTheme::light().colors().primary, tile));
+                                           AppColorScheme::light().primary, tile));
         for (auto *label : tile->findChildren<QLabel *>()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
         QPointer<ProductSearchSheet> guard(this);
         tile->onTap = [guard, product] {

@@ -59,7 +59,7 @@ QString signedQuantity(int change) {
 // before it may have been recorded; only its confirm button answers true. Its words come from
 // `sayQuestion`.
 ModalSheet *askAboutAnotherAdjustment(QWidget *context) {
-    const AppColorScheme colors = AppTheme::light().colors();
+    const AppColorScheme colors = AppColorScheme::light();
     const auto label = [](QWidget *parent) {
         auto *text = new QLabel(parent);
         text->setWordWrap(true);

@@ -26,7 +26,7 @@ QString pageText(const QString &key, const QVariantMap &args = {}) {
 }
 
 const AppColorScheme &tileColors() {
-    static const AppColorScheme scheme = AppTheme::light().colors();
+    static const AppColorScheme scheme = AppColorScheme::light();
     return scheme;
 }
 

@@ -41,7 +41,7 @@ constexpr QChar kErrorGlyph{0xE000};
 
 bool isBlank(const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); }
 
-AppColorScheme transferColors() { return AppTheme::light().colors(); }
+AppColorScheme transferColors() { return AppColorScheme::light(); }
 
 // The two warehouse fields: side by side with an arrow between them from 600 px of width on,
 // one above the other below it.
@@ -143,7 +143,7 @@ StockTransferPage::StockTransferPage(std::optional<InventoryItem> stockRecord, s
     warehouseLoading_->setObjectName(QStringLiteral("transferWarehousesLoading"));
     auto *loadingRow = new QHBoxLayout(warehouseLoading_);
     loadingRow->setContentsMargins(0, 8, 0, 8);
-    loadingRow->addWidget(new BusySpinner(18, AppTheme::light().colors().primary, warehouseLoading_));
+    loadingRow->addWidget(new BusySpinner(18, AppColorScheme::light().primary, warehouseLoading_));
     loadingRow->addWidget(new QLabel(QStringLiteral("Loading warehouses…"), warehouseLoading_));
     loadingRow->addStretch(1);
     column->addWidget(warehouseLoading_);

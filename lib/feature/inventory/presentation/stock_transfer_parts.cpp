@@ -52,12 +52,12 @@ Dropdown::Dropdown(QString label, QWidget *parent) : QWidget(parent) {
     box_->setMinimumHeight(44);
     box_->view()->setTextElideMode(Qt::ElideRight);
     row->addWidget(box_, 1);
-    spinner_ = new BusySpinner(16, AppTheme::light().colors().primary, this);
+    spinner_ = new BusySpinner(16, AppColorScheme::light().primary, this);
     spinner_->hide();
     row->addWidget(spinner_);
     column->addLayout(row);
     errorLabel_ = new QLabel(this);
-    errorLabel_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::light().colors().error.name()));
+    errorLabel_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColorScheme::light().error.name()));
     errorLabel_->hide();
     column->addWidget(errorLabel_);
     connect(box_, &QComboBox::activated, this, [this](int index) {
@@ -114,7 +114,7 @@ LineDialog::LineDialog(std::optional<StockTransferItem> line, QString productId,
     if (!sku.trimmed().isEmpty()) {
         auto *skuLabel = new QLabel(sku.trimmed(), this);
         skuLabel->setStyleSheet(
-            QStringLiteral("font-size: 12px; color: %1;").arg(AppTheme::light().colors().onSurfaceVariant.name()));
+            QStringLiteral("font-size: 12px; color: %1;").arg(AppColorScheme::light().onSurfaceVariant.name()));
         column->addWidget(skuLabel);
     }
     quantity_ = new CustomTextField(

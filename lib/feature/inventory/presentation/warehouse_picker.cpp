@@ -72,7 +72,7 @@ private:
         auto *rowsColumn = new QVBoxLayout(rows);
         rowsColumn->setContentsMargins(0, 0, 0, 0);
         rowsColumn->setSpacing(0);
-        const auto colors = AppTheme::light().colors();
+        const auto colors = AppColorScheme::light();
         for (int i = 0; i < state.warehouses.size(); ++i) {
             const Warehouse warehouse = state.warehouses.at(i);
             if (i > 0) {
@@ -145,7 +145,7 @@ WarehousePickerWidget::WarehousePickerWidget(Callback onPicked, Callback onAutoP
     value_ = new QLabel(field_);
     value_->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(value_, 1);
-    line->addWidget(picker_parts::glyph(QChar(0xE5C5), AppTheme::light().colors().onSurfaceVariant, 22, field_));
+    line->addWidget(picker_parts::glyph(QChar(0xE5C5), AppColorScheme::light().onSurfaceVariant, 22, field_));
     column->addWidget(field_);
     connect(field_, &QPushButton::clicked, this, &WarehousePickerWidget::openSheet);
     showSelection();
@@ -176,7 +176,7 @@ void WarehousePickerWidget::showSelection() {
         value_->setStyleSheet({});
     } else {
         value_->setText(QStringLiteral("Select warehouse"));
-        value_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::light().colors().onSurfaceVariant.name()));
+        value_->setStyleSheet(QStringLiteral("color: %1;").arg(AppColorScheme::light().onSurfaceVariant.name()));
     }
 }
 

@@ -18,7 +18,7 @@ ChoiceRow::ChoiceRow(QList<Segment> segments, std::function<void(const QString &
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     const QColor iconColor = palette().color(QPalette::Text);
-    const AppColorScheme scheme = AppTheme::light().colors();
+    const AppColorScheme scheme = AppColorScheme::light();
     for (qsizetype i = 0; i < segments_.size(); ++i) {
         const Segment &segment = segments_[i];
         auto *button = new QPushButton(segment.label, this);

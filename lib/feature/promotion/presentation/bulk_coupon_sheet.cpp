@@ -39,7 +39,7 @@ constexpr int kHandleArea = 20;
 constexpr int kMaxCount = 5000;
 
 const AppColorScheme &colors() {
-    static const AppColorScheme scheme = AppTheme::light().colors();
+    static const AppColorScheme scheme = AppColorScheme::light();
     return scheme;
 }
 

@@ -30,7 +30,7 @@ const QColor kLineBlue(0x21, 0x96, 0xF3);
 QString css(const QColor &color) { return color.name(QColor::HexArgb); }
 
 const AppColorScheme &colors() {
-    static const AppColorScheme scheme = AppTheme::light().colors();
+    static const AppColorScheme scheme = AppColorScheme::light();
     return scheme;
 }
 

@@ -36,7 +36,7 @@ constexpr const char *kLog = "[CouponWizardPage]";
 QString css(const QColor &color) { return color.name(QColor::HexArgb); }
 
 const AppColorScheme &colors() {
-    static const AppColorScheme scheme = AppTheme::light().colors();
+    static const AppColorScheme scheme = AppColorScheme::light();
     return scheme;
 }
 

@@ -40,7 +40,7 @@ inline constexpr QChar kBarChart{0xE26B};
 QString css(const QColor &color) { return color.name(QColor::HexArgb); }
 
 const AppColorScheme &colors() {
-    static const AppColorScheme scheme = AppTheme::light().colors();
+    static const AppColorScheme scheme = AppColorScheme::light();
     return scheme;
 }
 

@@ -58,7 +58,7 @@ inline constexpr QChar kSummaryGlyph{0xE85D};
 QString css(const QColor &color) { return color.name(QColor::HexArgb); }
 
 const AppColorScheme &colors() {
-    static const AppColorScheme scheme = AppTheme::light().colors();
+    static const AppColorScheme scheme = AppColorScheme::light();
     return scheme;
 }
 

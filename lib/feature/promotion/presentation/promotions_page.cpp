@@ -62,7 +62,7 @@ inline constexpr QChar kLightning{0xE3E7};   // flash_on
 inline constexpr QChar kCampaign{0xEF49};    // campaign
 
 const AppColorScheme &colors() {
-    static const AppColorScheme scheme = AppTheme::light().colors();
+    static const AppColorScheme scheme = AppColorScheme::light();
     return scheme;
 }
 

@@ -43,7 +43,7 @@ QString rgba(QColor color, double alpha) {
 QString money(double value) { return MoneyFormatter::formatUsd(value); }
 
 const AppColorScheme &colors() {
-    static const AppColorScheme scheme = AppTheme::light().colors();
+    static const AppColorScheme scheme = AppColorScheme::light();
     return scheme;
 }
 

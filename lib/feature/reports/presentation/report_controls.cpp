@@ -31,7 +31,7 @@ constexpr int kSpinnerSize = 16;
 constexpr QChar kDownloadGlyph{0xE2C4};  // file_download
 
 const AppColorScheme &colors() {
-    static const AppColorScheme scheme = AppTheme::light().colors();
+    static const AppColorScheme scheme = AppColorScheme::light();
     return scheme;
 }
 
@@ -242,7 +242,7 @@ QString textButtonStyle() {
 } // namespace report_tab_parts_detail
 
 const AppColorScheme &reportTabColors() {
-    static const AppColorScheme scheme = AppTheme::light().colors();
+    static const AppColorScheme scheme = AppColorScheme::light();
     return scheme;
 }
 

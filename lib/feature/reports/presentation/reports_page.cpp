@@ -117,7 +117,7 @@ ReportsPage::ReportsPage(QWidget *parent) : QWidget(parent), holders_(std::make_
     tabs_->setUsesScrollButtons(true);
     tabs_->setElideMode(Qt::ElideNone);
     tabs_->setDrawBase(false);
-    const QString onBar = AppTheme::light().colors().onPrimary.name();
+    const QString onBar = AppColorScheme::light().onPrimary.name();
     tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { color: %1; background: transparent; padding: 10px 16px;"
                                         " border: none; border-bottom: 2px solid transparent; }"
                                         " QTabBar::tab:selected { border-bottom: 2px solid %1; font-weight: 600; }"

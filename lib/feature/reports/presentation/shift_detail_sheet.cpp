@@ -19,7 +19,7 @@ namespace reports {
 namespace shift_detail_sheet_detail {
 
 const AppColorScheme &colors() {
-    static const AppColorScheme scheme = AppTheme::light().colors();
+    static const AppColorScheme scheme = AppColorScheme::light();
     return scheme;
 }
 

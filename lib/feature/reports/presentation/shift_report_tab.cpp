@@ -43,7 +43,7 @@ const QColor kVarianceGreen(0x38, 0x8E, 0x3C);
 const QColor kVarianceRed(0xD3, 0x2F, 0x2F);
 
 const AppColorScheme &colors() {
-    static const AppColorScheme scheme = AppTheme::light().colors();
+    static const AppColorScheme scheme = AppColorScheme::light();
     return scheme;
 }
 

@@ -32,7 +32,7 @@ constexpr QChar kCalendarGlyph{0xE916};     // date_range
 constexpr QChar kPointOfSaleGlyph{0xF17E};  // point_of_sale
 
 const AppColorScheme &colors() {
-    static const AppColorScheme scheme = AppTheme::light().colors();
+    static const AppColorScheme scheme = AppColorScheme::light();
     return scheme;
 }
 

@@ -77,7 +77,7 @@ QString sellerPlanDate(const QDateTime &when, const QString &pattern) {
     return QLocale(Localization::instance().languageCode()).toString(when.toLocalTime(), pattern);
 }
 
-QColor sellerPrimaryColor() { return AppTheme::light().colors().primary; }
+QColor sellerPrimaryColor() { return AppColorScheme::light().primary; }
 
 QString sellerPlanPrice(double usd) { return MoneyFormatter::formatUsd(usd); }
 

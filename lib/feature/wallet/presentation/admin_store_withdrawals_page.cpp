@@ -41,7 +41,7 @@ inline constexpr QChar kQr{0xEF6B};
 inline constexpr QChar kPayment{0xE8A1};
 
 const AppColorScheme &colors() {
-    static const AppColorScheme scheme = AppTheme::light().colors();
+    static const AppColorScheme scheme = AppColorScheme::light();
     return scheme;
 }
 

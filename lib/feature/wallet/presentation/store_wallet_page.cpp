@@ -55,7 +55,7 @@ constexpr QRgb kAmber = 0xFFFFA000;
 constexpr int kTileEstimate = 64;  // a ledger tile before it is built and measured
 
 const AppColorScheme &colors() {
-    static const AppColorScheme scheme = AppTheme::light().colors();
+    static const AppColorScheme scheme = AppColorScheme::light();
     return scheme;
 }
 

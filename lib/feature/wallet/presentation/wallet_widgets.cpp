@@ -114,7 +114,7 @@ QString WithdrawalStatusChip::text() const { return label_->text(); }
 WithdrawalQrDialog::WithdrawalQrDialog(StoreWithdrawal withdrawal, QWidget *parent) : QWidget(parent) {
     namespace d = wallet_widgets_detail;
     setObjectName(QStringLiteral("WithdrawalQrDialog"));
-    const auto colors = AppTheme::light().colors();  // a copy: the theme is a temporary
+    const auto colors = AppColorScheme::light();  // a copy: the theme is a temporary
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 20);
     column->setSpacing(12);

@@ -22,7 +22,7 @@ namespace coupon_form_parts_detail {
 QString css(const QColor &color) { return color.name(QColor::HexArgb); }
 
 const AppColorScheme &colors() {
-    static const AppColorScheme scheme = AppTheme::light().colors();
+    static const AppColorScheme scheme = AppColorScheme::light();
     return scheme;
 }
 

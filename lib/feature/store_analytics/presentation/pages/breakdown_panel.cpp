@@ -45,7 +45,7 @@ QColor mixed(const QColor &from, const QColor &to, double t) {
 
 // 0 plain grey, 1 selected: primary bold text and border over a 14 % primary fill.
 void paintChip(QPushButton *chip, double t) {
-    const QColor primary = AppTheme::light().colors().primary;
+    const QColor primary = AppColorScheme::light().primary;
     QColor fill = primary;
     fill.setAlphaF(0.14 * t);
     QColor border = primary;

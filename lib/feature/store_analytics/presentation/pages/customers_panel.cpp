@@ -21,7 +21,7 @@ namespace store_analytics {
 namespace customers_panel_detail {
 
 const AppColorScheme &panelColors() {
-    static const AppColorScheme scheme = AppTheme::light().colors();
+    static const AppColorScheme scheme = AppColorScheme::light();
     return scheme;
 }
 

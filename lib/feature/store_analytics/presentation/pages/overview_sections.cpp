@@ -14,7 +14,7 @@ namespace store_analytics::overview_detail {
 namespace {
 
 const AppColorScheme &sectionColors() {
-    static const AppColorScheme scheme = AppTheme::light().colors();
+    static const AppColorScheme scheme = AppColorScheme::light();
     return scheme;
 }
 

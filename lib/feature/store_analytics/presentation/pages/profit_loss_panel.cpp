@@ -98,7 +98,7 @@ ProfitLossPanel::ProfitLossPanel(const ProfitAndLoss &profitAndLoss, bool refres
     header->addWidget(styled(i18n(QStringLiteral("seller.overview.pnl_title")),
                              QStringLiteral("color: #101828; font-size: 14px; font-weight: bold;"), this));
     if (refreshing) {
-        spinner_ = new BusySpinner(12, AppTheme::light().colors().primary, this);
+        spinner_ = new BusySpinner(12, AppColorScheme::light().primary, this);
         header->addWidget(spinner_, 0, Qt::AlignVCenter);
     }
     header->addStretch();

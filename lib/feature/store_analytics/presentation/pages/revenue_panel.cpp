@@ -118,7 +118,7 @@ RevenuePanel::RevenuePanel(const StoreRevenueLoaded &state, const std::optional<
 
 QWidget *RevenuePanel::forecastCard(const RevenueForecast &forecast) {
     namespace d = revenue_panel_detail;
-    const AppColorScheme scheme = AppTheme::light().colors();
+    const AppColorScheme scheme = AppColorScheme::light();
     auto *card = new CardContainer(this);
     card->setObjectName(QStringLiteral("revenueForecast"));
     auto *body = card->body();
@@ -199,7 +199,7 @@ QWidget *RevenuePanel::chartCard(const StoreRevenueLoaded &state, const std::opt
     };
     chart_ = new LineChart(card);
     chart_->setObjectName(QStringLiteral("revenueLineChart"));
-    chart_->setLineColor(AppTheme::light().colors().primary);
+    chart_->setLineColor(AppColorScheme::light().primary);
     // Small figures would repeat "$1" on several lines: the labels follow the chart's own step.
     chart_->setYLabelFormat([chart = QPointer<LineChart>(chart_)](double value) {
         return revenueAxisLabel(value, chart ? chart->yScale().gridStep : 0.0);

@@ -73,7 +73,7 @@ constexpr int kSummaryHeight = 220, kRevenueHeight = 220, kStockHeight = 260, kB
               kProfitLossHeight = 220, kOrdersHeight = 300, kCustomersHeight = 280;
 
 const AppColorScheme &pageColors() {
-    static const AppColorScheme scheme = AppTheme::light().colors();
+    static const AppColorScheme scheme = AppColorScheme::light();
     return scheme;
 }
 

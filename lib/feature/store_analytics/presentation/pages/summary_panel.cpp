@@ -124,7 +124,7 @@ int SummaryPanel::columnsForWindow(int windowWidth) { return windowWidth >= brea
 
 SummaryPanel::SummaryPanel(const StoreSummaryLoaded &state, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("summaryPanel"));
-    const AppColorScheme scheme = AppTheme::light().colors();
+    const AppColorScheme scheme = AppColorScheme::light();
     const SummaryCard &card = state.card;
     const QList<MetricData> metrics{
         {QStringLiteral("$"), scheme.primary, scheme.primaryContainer, summaryMoneyText(card.income),
