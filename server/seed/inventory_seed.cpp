@@ -188,7 +188,7 @@ QString daysFromNow(int days) { return QDateTime::currentDateTimeUtc().addDays(d
 // Reorder levels on every row; every seventh row has units reserved, every eleventh expires soon.
 void detailRows(DocumentStore &documents, const SeedStore &store) {
     int row = 0;
-    for (const auto &product : documents.findBy(kSeedProducts, QStringLiteral("store_id"), store.id)) {
+    for (auto &product : documents.findBy(kSeedProducts, QStringLiteral("store_id"), store.id)) {
         Json rows = product.value("inventories", Json::array());
         for (auto &entry : rows) {
             ++row;
@@ -197,7 +197,7 @@ void detailRows(DocumentStore &documents, const SeedStore &store) {
             if (row % 11 == 0) entry["expiry_date"] = str(daysFromNow(12));
             if (row % 13 == 0) entry["quantity_incoming"] = 24;
         }
-        documents.update(kSeedProducts, textOf(product, "_id"), {{"inventories", std::move(rows)}});
+        documents.updateRead(kSeedProducts, std::move(product), {{"inventories", std::move(rows)}});
     }
 }
 

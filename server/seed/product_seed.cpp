@@ -141,13 +141,10 @@ void seedListings(DocumentStore &documents) {
 
 // The sellers' garments: a coin offer and a compare-at price, which a variant price range hides.
 void seedGarmentOffers(DocumentStore &documents) {
-    for (auto &product : documents.all(kCatalogue)) {
-        if (!product.value("has_variants", false)) continue;
-        const QString id = textOf(product, "_id");
-        documents.update(kCatalogue, id,
-                         {{"compare_at_price", product.value("selling_price", 0.0) * 2},
-                          {"coin_eligible", true},
-                          {"coin_config", coinOffer(25)}});
+    for (auto &product : documents.findBy(kCatalogue, QStringLiteral("has_variants"), true)) {
+        const double price = product.value("selling_price", 0.0);
+        documents.updateRead(kCatalogue, std::move(product),
+                             {{"compare_at_price", price * 2}, {"coin_eligible", true}, {"coin_config", coinOffer(25)}});
         return;
     }
 }
@@ -187,7 +184,7 @@ QByteArray seededProductImage(const QString &productId) {
 
 void completeProductCatalogue(DocumentStore &documents) {
     int number = 0;
-    for (const auto &product : documents.all(kCatalogue)) {
+    for (auto &product : documents.all(kCatalogue)) {
         ++number;
         const QString id = textOf(product, "_id");
         const QString picture = seededProductImagePath(id);
@@ -201,22 +198,23 @@ void completeProductCatalogue(DocumentStore &documents) {
         Json variants = product.value("variants", Json::array());
         for (auto &variant : variants)
             if (!variant.contains("options")) variant["options"] = variant.value("attributes", Json::object());
-        documents.update(kCatalogue, id,
-                         {{"slug", str(slugOf(textOf(product, "name")))},
-                          {"status", "active"},
-                          {"sold_count", (number * 37) % 240},
-                          {"rating_avg", 3.0 + ((number * 13) % 21) / 10.0},
-                          {"rating_count", (number * 17) % 90},
-                          // Every fourth product has no thumbnail of its own, only its picture.
-                          {"thumbnail_url", number % 4 == 0 ? Json() : Json(str(picture))},
-                          {"image", str(picture)},
-                          {"images", Json::array({{{"image_id", str(id + QStringLiteral("-image"))},
-                                                   {"url", str(picture)},
-                                                   {"sort_order", 0},
-                                                   {"is_cover", true},
-                                                   {"type", "image"}}})},
-                          {"inventories", std::move(rows)},
-                          {"variants", std::move(variants)}});
+        const QString slug = slugOf(textOf(product, "name"));
+        documents.updateRead(kCatalogue, std::move(product),
+                             {{"slug", str(slug)},
+                              {"status", "active"},
+                              {"sold_count", (number * 37) % 240},
+                              {"rating_avg", 3.0 + ((number * 13) % 21) / 10.0},
+                              {"rating_count", (number * 17) % 90},
+                              // Every fourth product has no thumbnail of its own, only its picture.
+                              {"thumbnail_url", number % 4 == 0 ? Json() : Json(str(picture))},
+                              {"image", str(picture)},
+                              {"images", Json::array({{{"image_id", str(id + QStringLiteral("-image"))},
+                                                       {"url", str(picture)},
+                                                       {"sort_order", 0},
+                                                       {"is_cover", true},
+                                                       {"type", "image"}}})},
+                              {"inventories", std::move(rows)},
+                              {"variants", std::move(variants)}});
     }
     seedListings(documents);
     seedGarmentOffers(documents);

@@ -181,14 +181,19 @@ Json DocumentStore::store(const QString &collection, Json document) {
 std::optional<Json> DocumentStore::update(const QString &collection, const QString &id, const Json &fields) {
     auto current = get(collection, id);
     if (!current) return std::nullopt;
+    return updateRead(collection, std::move(*current), fields);
+}
+
+Json DocumentStore::updateRead(const QString &collection, Json current, const Json &fields) {
+    const QString id = textOf(current, "_id");
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         if (it.key() == "_id" || it.key() == "created_at" || it.key() == "updated_at") continue;
-        (*current)[it.key()] = it.value();
+        current[it.key()] = it.value();
     }
-    (*current)["updated_at"] = str(nowIso());
+    current["updated_at"] = str(nowIso());
     db_.write(QStringLiteral("UPDATE documents SET body = ? WHERE collection = ? AND id = ?"),
-              {dumpBody(*current), collection, id});
-    tellIndex({IndexChange::Kind::changed, collection, *current, {}});
+              {dumpBody(current), collection, id});
+    tellIndex({IndexChange::Kind::changed, collection, current, {}});
     return current;
 }
 

@@ -40,6 +40,9 @@ public:
     Json insertWithId(const QString &collection, Json document);
     // Merges the top-level keys of `fields` into the document; "_id" and "created_at" stay.
     std::optional<Json> update(const QString &collection, const QString &id, const Json &fields);
+    // The same for a document the caller has just read (`current`, from this store, not since
+    // changed): a pass over a whole collection then parses each document once.
+    Json updateRead(const QString &collection, Json current, const Json &fields);
     bool remove(const QString &collection, const QString &id);
 
     // Documents whose top-level `field` equals `value` (a text, number or boolean).
