@@ -694,7 +694,7 @@ QStringList AppTheme::fontFamilies() {
             QStringLiteral("Noto Serif Khmer"), QStringLiteral("Arial Unicode MS")};
 }
 
-QFont AppTheme::font() const { return makeFont(14, 400); }
+QFont AppTheme::font() { return makeFont(14, 400); }
 
 TextStyle AppTheme::textStyle(TextRole role) const {
     const TextMetrics &metrics = metricsOf(role);

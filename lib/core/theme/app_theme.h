@@ -77,7 +77,7 @@ public:
     // "KantumruyPro" first, then the Khmer-capable fallbacks, in order.
     static QStringList fontFamilies();
     // The default text font (body medium size, regular weight).
-    QFont font() const;
+    static QFont font();
     TextStyle textStyle(TextRole role) const;
     static QString textRoleName(TextRole role);
 

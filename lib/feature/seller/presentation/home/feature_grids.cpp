@@ -433,7 +433,7 @@ PermissionErrorBanner::PermissionErrorBanner(const QString &message, std::functi
 
 namespace {
 QFont sectionFont() {
-    QFont font = AppTheme::light().font();
+    QFont font = AppTheme::font();
     font.setPixelSize(15);
     font.setWeight(QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
@@ -474,7 +474,7 @@ AdminSectionLabel::AdminSectionLabel(QWidget *parent) : QWidget(parent) {
     icon->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
     badgeRow->addWidget(icon);
     auto *admin = new QLabel(QStringLiteral("ADMIN"), badge);
-    QFont adminFont = AppTheme::light().font();
+    QFont adminFont = AppTheme::font();
     adminFont.setPixelSize(10);
     adminFont.setWeight(QFont::ExtraBold);
     adminFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);

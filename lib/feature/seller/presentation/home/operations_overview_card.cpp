@@ -50,7 +50,7 @@ QString rgba(const QColor &c) {
 }
 
 QFont sized(int pixelSize, QFont::Weight weight) {
-    QFont font = AppTheme::light().font();
+    QFont font = AppTheme::font();
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;
