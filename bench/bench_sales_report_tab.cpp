@@ -1,11 +1,11 @@
 // The sales report tab with 5,000 rows: a load drawn from its loading state to the loaded table,
 // against a bare QTableView showing the same rows' texts through a bare table model (the load's
 // floor), and an export drawn through exporting, exported and back to loaded, against the
-// same texts written as CSV lines to a file with QFile (the export's floor). The load and its
-// floor draw what a window would show (one frame per state for the tab, one for the floor) into
-// an image of the same size; "ratio" is a cost in its floors. The export writes a real CSV file,
-// so the service writing it alone is measured too, and "ratio_beyond_file" is what the tab adds
-// in export floors.
+// same texts written as CSV lines to a file with QFile (the export's floor, which takes its turn
+// in each of the export's iterations). The load and its floor draw what a window would show (one
+// frame per state for the tab, one for the floor) into an image of the same size; "ratio" is a
+// cost in its floors. The export writes a real CSV file, so the service writing it alone is
+// measured too, and "ratio_beyond_file" is what the tab adds in export floors.
 #include "feature/reports/data/services/data_export_service.h"
 #include "feature/reports/domain/repositories/reports_repository.h"
 #include "feature/reports/presentation/report_periods.h"
@@ -195,25 +195,27 @@ void BM_BareTableViewFloor(benchmark::State &state) {
 BENCHMARK(BM_BareTableViewFloor)->Unit(benchmark::kMillisecond);
 
 // The export's floor: a header and the rows' nine texts a line, each quoted, to a CSV file.
+void writePlainCsv(const QString &path, const QList<QStringList> &rows) {
+    const auto quoted = [](QString text) {
+        return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write the plain CSV file");
+    QTextStream out(&file);
+    out << "Reference,Channel,Date,Subtotal,Discount,Tax,Total,Payment,Status\n";
+    for (const QStringList &row : rows) {
+        QStringList fields;
+        for (const QString &text : row) fields << quoted(text);
+        out << fields.join(QLatin1Char(',')) << '\n';
+    }
+}
+
 void BM_PlainCsvFileFloor(benchmark::State &state) {
     const auto rows = plainRows();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("plain.csv"));
-    const auto quoted = [](QString text) {
-        return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-    };
     resetPeakMemory();
-    g_csvFloor = timed(state, [&] {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write the plain CSV file");
-        QTextStream out(&file);
-        out << "Reference,Channel,Date,Subtotal,Discount,Tax,Total,Payment,Status\n";
-        for (const QStringList &row : rows) {
-            QStringList fields;
-            for (const QString &text : row) fields << quoted(text);
-            out << fields.join(QLatin1Char(',')) << '\n';
-        }
-    });
+    g_csvFloor = timed(state, [&] { writePlainCsv(path, rows); });
     finish(state, g_csvFloor, 0);
 }
 BENCHMARK(BM_PlainCsvFileFloor)->Unit(benchmark::kMillisecond);
@@ -256,18 +258,35 @@ void BM_SalesTabExportStates(benchmark::State &state) {
     auto loading = window.cubit->load(reports::SalesReportFilter::currentMonth(QDate(2025, 3, 20)));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sales.csv"));
+    // The floor takes its turn in every iteration, so a machine whose speed drifts between runs
+    // slows both alike; the iteration's time is the export's.
+    const auto rows = plainRows();
+    const QString floorPath = dir.filePath(QStringLiteral("plain.csv"));
+    using Clock = std::chrono::steady_clock;
+    double floorSeconds = 0;
+    double seconds = 0;
     window.frames = 0;
     resetPeakMemory();
-    const double seconds = timed(state, [&] {
+    for (auto _ : state) {
+        const auto floorStarted = Clock::now();
+        writePlainCsv(floorPath, rows);
+        const auto started = Clock::now();
         auto exporting = window.cubit->exportData(path, QStringLiteral("csv"));
         while (window.cubit->state().status != reports::ReportStatus::loaded) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    });
-    state.counters["frames_per_run"] = double(window.frames) / double(state.iterations());
+        const auto ended = Clock::now();
+        floorSeconds += std::chrono::duration<double>(started - floorStarted).count();
+        const double exportSeconds = std::chrono::duration<double>(ended - started).count();
+        seconds += exportSeconds;
+        state.SetIterationTime(exportSeconds);
+    }
+    const double runs = double(state.iterations());
+    state.counters["frames_per_run"] = double(window.frames) / runs;
+    state.counters["floor_ms"] = floorSeconds / runs * 1000;
     // What the tab adds to the file's own cost, in floors.
-    if (g_csvFloor > 0 && g_csv > 0) state.counters["ratio_beyond_file"] = (seconds - g_csv) / g_csvFloor;
-    finish(state, seconds, g_csvFloor);
+    if (floorSeconds > 0 && g_csv > 0) state.counters["ratio_beyond_file"] = (seconds / runs - g_csv) / (floorSeconds / runs);
+    finish(state, seconds / runs, floorSeconds / runs);
 }
-BENCHMARK(BM_SalesTabExportStates)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SalesTabExportStates)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 
 } // namespace

@@ -285,28 +285,47 @@ void SalesReportCellDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         }
         break;
     case SalesReportTableModel::reference:
-        d::drawTwoLines(*painter, inner, d::mediumFont(option.font), text, Qt::AlignLeft);
-        break;
-    case SalesReportTableModel::payment:
-        d::drawTwoLines(*painter, inner, d::smallFont(option.font), text, Qt::AlignLeft);
-        break;
-    case SalesReportTableModel::date: {
-        const QFont font = d::smallFont(option.font);
-        painter->setFont(font);
-        painter->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(font).elidedText(text, Qt::ElideRight, inner.width()));
+    case SalesReportTableModel::payment: {
+        const QFont font = column == SalesReportTableModel::reference ? d::mediumFont(option.font) : d::smallFont(option.font);
+        if (!paintText(*painter, inner, font, text, Qt::AlignLeft, std::nullopt))
+            d::drawTwoLines(*painter, inner, font, text, Qt::AlignLeft);
         break;
     }
+    case SalesReportTableModel::date:
+        paintText(*painter, inner, d::smallFont(option.font), text, Qt::AlignLeft, Qt::ElideRight);
+        break;
     default: {
         const QFont font = column == SalesReportTableModel::total ? d::boldFont(option.font) : option.font;
-        painter->setFont(font);
         if (column == SalesReportTableModel::discount && model->isDiscounted(index.row())) painter->setPen(d::kDiscountInk);
-        painter->drawText(inner, Qt::AlignRight | Qt::AlignVCenter,
-                          QFontMetrics(font).elidedText(text, Qt::ElideLeft, inner.width()));
+        paintText(*painter, inner, font, text, Qt::AlignRight, Qt::ElideLeft);
         break;
     }
     }
     painter->restore();
+}
+
+bool SalesReportCellDelegate::paintText(QPainter &painter, const QRect &cell, const QFont &font, const QString &text,
+                                        Qt::Alignment align, std::optional<Qt::TextElideMode> elide) const {
+    painter.setFont(font);
+    const QString key = font.key() + u'\n' + text;
+    auto found = shaped_.constFind(key);
+    if (found == shaped_.constEnd()) {
+        if (shaped_.size() >= 4096) shaped_.clear();
+        QStaticText shaped(text);
+        shaped.setTextFormat(Qt::PlainText);
+        shaped.prepare(QTransform(), font);
+        found = shaped_.insert(key, shaped);
+    }
+    const QSizeF size = found->size();
+    if (size.width() > cell.width()) {
+        if (!elide) return false;
+        painter.drawText(cell, int(align | Qt::AlignVCenter), QFontMetrics(font).elidedText(text, *elide, cell.width()));
+        return true;
+    }
+    const qreal left = align & Qt::AlignRight ? cell.left() + cell.width() - size.width() : cell.left();
+    const qreal top = cell.top() + (cell.height() - QFontMetricsF(font).height()) / 2;
+    painter.drawStaticText(QPointF(left, top), *found);
+    return true;
 }
 
 void SalesReportCellDelegate::paintBadge(QPainter &painter, const QRect &cell, const ReportBadgeLook &look,

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QString>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QVector>
 
@@ -74,7 +75,13 @@ private:
     // A badge is drawn into a picture once and copied into each cell that shows it: the table
     // shows a few kinds in every row of every frame.
     void paintBadge(QPainter &painter, const QRect &cell, const ReportBadgeLook &look, const QFont &font) const;
+    // Shaping is most of what a text cell costs; a repaint of the same rows (a state change, a
+    // hover) draws what the last one shaped. A text wider than its cell is elided, or without an
+    // elide mode left to the caller (false).
+    bool paintText(QPainter &painter, const QRect &cell, const QFont &font, const QString &text, Qt::Alignment align,
+                   std::optional<Qt::TextElideMode> elide) const;
     mutable QHash<QString, QPixmap> badges_;
+    mutable QHash<QString, QStaticText> shaped_;
 };
 
 } // namespace reports
